@@ -1,0 +1,131 @@
+// The model record: every variable of the single-cylinder engine model, its reset, and signum.
+//
+// One `Model` is one engine. A station owns one, a sweep one per worker thread; nothing here is
+// global, so models can be built fresh in tests and run side by side.
+//
+// Units are SI throughout (Pa, K, kg, m, s, rad, W, N). Ring arrays are 0-based: entry 0 is the
+// top ring, entry 2 the oil ring, and `k_hydro[3]` belongs to the piston skirt.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace motorlab {
+
+// All model arithmetic is x87 double-extended: results are defined to the last of its 64 bits.
+using real = long double;
+static_assert(std::numeric_limits<real>::digits == 64,
+              "the engine model needs the x87 80-bit extended type as long double");
+static_assert(std::numeric_limits<real>::is_iec559);
+
+// The four families of stations. The first two are the fresh-charge builds, the last two the
+// fuel builds.
+enum class Family { valve_diameter, boost, fuel_temperature, fuel_pressure };
+
+constexpr bool is_fresh_charge(Family f) {
+  return f == Family::valve_diameter || f == Family::boost;
+}
+constexpr bool is_fuel(Family f) { return !is_fresh_charge(f); }
+
+// Which plate diameter is the factor of a valve-diameter build.
+enum class FactorValve { intake, exhaust };
+
+// What the stations of one family still choose for themselves.
+struct ModelOptions {
+  Family family = Family::valve_diameter;
+  FactorValve factor_valve = FactorValve::intake;  // valve-diameter builds only
+  real omega_initial = 300.0L;                     // rad/s
+  real load_torque = 17.1L;                        // N m
+  real diameter_default = 0.0368L;                 // m, reset value of the factor diameter
+};
+
+// The integrated state, in the order the integrator combines it.
+struct State {
+  real rho;    // gas density in the cylinder, kg/m3
+  real temp;   // gas temperature in the cylinder, K
+  real omega;  // crankshaft angular velocity, rad/s
+  real phi;    // crank angle accumulated since the start of the run, rad (never reduced)
+
+  static constexpr std::size_t size() { return 4; }
+  constexpr real& operator[](std::size_t i) { return this->*components[i]; }
+  constexpr const real& operator[](std::size_t i) const { return this->*components[i]; }
+
+ private:
+  static constexpr real State::* components[4] = {&State::rho, &State::temp, &State::omega,
+                                                   &State::phi};
+};
+
+struct Model {
+  ModelOptions options;
+
+  real phi_cycle = 0;   // rad, crank angle within the current cycle, [0, 12.566372)
+  real g_in = 0;        // kg/s, intake side -> cylinder
+  real g_in_back = 0;   // kg/s, cylinder -> intake side
+  real g_exh_back = 0;  // kg/s, exhaust side -> cylinder
+  real g_exh = 0;       // kg/s, cylinder -> exhaust side
+  real p_intake = 0;    // Pa, intake reservoir
+  real p_exhaust = 0;   // Pa, exhaust reservoir
+  real t_intake = 0;    // K
+  real t_exhaust = 0;   // K
+  real v_cyl = 0;       // m3
+  real dq_comb = 0;     // W, combustion heat release rate
+  real piston_speed = 0;  // m/s, positive away from top dead centre
+  real f_fric = 0;        // N, piston friction (three rings and the skirt)
+  real dx_dphi = 0;       // m/rad
+  real d2x_dphi2 = 0;     // m/rad2
+  real torque_arm = 0;    // m
+  real dq_wall = 0;       // W, convective loss to the walls
+  real l_belt = 0;        // m, height of the ring belt
+  real alpha = 0;         // excess-air ratio, refreshed only inside the combustion window
+  real run_time = 0;      // s, model time of the current run
+  real p_amb = 0;         // Pa, ambient pressure; under the piston in the fresh-charge builds
+  real fuel_mass = 0;     // kg per cycle
+  real fresh_charge = 0;  // kg, net intake mass of the last completed cycle
+  real d_valve_in = 0;    // m, intake plate diameter when it is the factor
+  real d_valve_exh = 0;   // m, exhaust plate diameter when it is the factor
+  real fresh_in_acc = 0;     // kg admitted so far in this cycle
+  real fresh_in_rate = 0;    // kg/s, g_in as published for the bookkeeping
+  real fresh_back_acc = 0;   // kg pushed back so far in this cycle (<= 0)
+  real fresh_back_rate = 0;  // kg/s, -g_in_back as published for the bookkeeping
+  bool hydro_flag = false;   // rings in the hydrodynamic window
+  bool intake_flag = false;  // intake has been open since the last bookkeeping
+  real cv_cyl = 0;           // J/(kg K)
+  real p_cyl = 0;            // Pa
+  real h_in = 0;             // J/kg
+  real h_exh = 0;            // J/kg
+  real u_cyl = 0;            // J/kg
+  real h_cyl = 0;            // J/kg
+  real cv_in = 0;            // J/(kg K)
+  real cv_exh = 0;           // J/(kg K)
+  real dq_rad = 0;           // W, flame radiation to the walls
+  std::int32_t sample_counter = 0;  // steps done in the current run
+  std::array<real, 3> p_ring_el{};   // Pa, elastic contact pressure of rings 1..3
+  std::array<real, 3> h_ring{};      // m, height of rings 1..3
+  std::array<real, 3> p_ring_gas{};  // Pa, gas pressure behind rings 1..3
+  std::array<real, 4> k_hydro{};     // hydrodynamic factors of rings 1..3 and the skirt
+  std::array<real, 2> mu_bound{};    // boundary friction of the compression rings
+  State dstate{};       // d/dt of state
+  State state{};        // rho, temp, omega, phi
+  State state_start{};  // state at the start of the current step
+  real step = 0;        // s, fixed integrator step
+  real response_max = 0;  // fuel builds: running maximum of temp (K) or p_cyl (Pa)
+
+  std::array<State, 4> k_stage{};  // integrator work: step * dstate of each stage
+};
+
+// Every parameter and the initial state of the options' family, in the order the engine's
+// documentation gives (the order matters where a value is copied from one set earlier).
+void reset_model(Model& m);
+
+// +1, -1 or 0 (also for -0).
+constexpr real signum(real x) {
+  real s = 0.0L;
+  if (x > 0.0L) s = 1.0L;
+  if (x < 0.0L) s = -1.0L;
+  if (x == 0.0L) s = 0.0L;
+  return s;
+}
+
+}  // namespace motorlab

@@ -1,0 +1,307 @@
+#include "model/func.h"
+
+#include <cmath>
+
+namespace motorlab {
+
+real real_power(real base, real exponent) {
+  if (base == 0.0L && exponent > 0.0L) return 0.0L;
+  return expl(exponent * logl(base));
+}
+
+// ---- Crank train kinematics and cylinder geometry ---------------------------------------------
+// Two-harmonic slider-crank approximation, lambda = r / L.
+
+real piston_travel(real phi) {
+  return crank_radius * ((1.0L + rod_ratio * (1.0L - cosl(2.0L * phi)) / 4.0L) - cosl(phi));
+}
+
+real cylinder_volume(real phi) { return piston_travel(phi) * piston_area + v_comp; }
+
+real cycle_angle(real phi) { return phi - truncl(phi / cycle_period) * cycle_period; }
+
+real piston_dx_dphi(real phi) {
+  return crank_radius * (sinl(phi) + (rod_ratio / 2.0L) * sinl(2.0L * phi));
+}
+
+real piston_d2x_dphi2(real phi) {
+  return crank_radius * (cosl(phi) + rod_ratio * cosl(2.0L * phi));
+}
+
+// Not the rod-angle cosine: the engine's own approximation, in which cos 2phi is quartered
+// before it is subtracted and lambda enters to the first power.
+real crank_torque_arm(real phi) {
+  const real d = 1.0L - rod_ratio * (1.0L - cosl(2.0L * phi) / 4.0L);
+  return crank_radius * sinl(phi) * (1.0L + rod_ratio * cosl(phi) / d);
+}
+
+real piston_velocity(real omega, real phi) {
+  return (sinl(phi) + (rod_ratio / 2.0L) * sinl(2.0L * phi)) * (crank_radius * omega);
+}
+
+// Strictly between 45 and 630 degrees of the cycle.
+bool in_hydro_window(real phi_cycle) {
+  return 0.78539825L < phi_cycle && phi_cycle < 10.9955755L;
+}
+
+// ---- Working gas and orifice flow -------------------------------------------------------------
+
+// Evaluated term by term, not by Horner's scheme.
+real specific_heat_cv(real temp) {
+  return 717.0L + 0.2223L * temp - 4.978e-5L * temp * temp + 2.469e-9L * temp * temp * temp;
+}
+
+real isentropic_exponent(real cv) { return r_gas / cv + 1.0L; }
+
+// cv at the gas temperature is taken as constant from 0 K: u = cv(T) T, not an integral.
+real internal_energy(real cv, real temp) { return cv * temp; }
+
+real enthalpy(real cv, real temp) { return (cv + r_gas) * temp; }
+
+real critical_pressure_ratio(real k) {
+  return real_power(2.0L / (k + 1.0L), k / (k - 1.0L));
+}
+
+real flow_function(real p_up, real p_down, real k) {
+  const real beta = p_down / p_up;
+  if (beta >= critical_pressure_ratio(k)) {
+    return sqrtl(2.0L * k / (k - 1.0L) *
+                 (real_power(beta, 2.0L / k) - real_power(beta, (k + 1.0L) / k)));
+  }
+  // Choked: the maximum of the subcritical branch, whatever the downstream pressure.
+  return sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
+}
+
+// ---- Valves and gas exchange ------------------------------------------------------------------
+// Lift polynomials give millimetres of lift for phi_cycle in radians.
+
+namespace {
+
+constexpr real intake_opens = 5.8468536388888889L;    // rad, 335 degrees
+constexpr real intake_closes = 10.559243138888889L;   // rad, 605 degrees
+constexpr real exhaust_opens = 1.6580629722222222L;   // rad, 95 degrees
+constexpr real exhaust_closes = 6.6322518888888889L;  // rad, 380 degrees
+constexpr real intake_lift_limit = 0.0084L;           // m
+constexpr real pi0_d_intake = 0.1156106224L;          // m, pi0 * 0.0368 for the fixed intake
+constexpr real pi0_d_exhaust = 0.103672569L;          // m, pi0 * 0.033 for the fixed exhaust
+
+real intake_lift_mm(real x) {
+  return ((((((-0.0311976L * x + 1.5364406L) * x - 30.8969383L) * x + 324.3224563L) * x -
+            1873.0703476L) * x + 5645.2539786L) * x - 6943.9479068L);
+}
+
+real exhaust_lift_mm(real x) {
+  return (((((((-0.00019297219L * x - 0.0147627L) * x + 0.4467439L) * x - 4.5056588L) * x +
+             20.8630808L) * x - 46.1999302L) * x + 47.3123027L) * x - 17.7105529L);
+}
+
+// Curtain area of a 45-degree seat, from pi0 * d (m) and the lift (m).
+real curtain_area(real pi0_d, real lift) {
+  if (lift > 0.0L) return pi0_d * lift * seat_factor;
+  return 0.0L;
+}
+
+}  // namespace
+
+real intake_lift(real phi_cycle) {
+  if (phi_cycle < intake_opens || phi_cycle > intake_closes) return 0.0L;
+  real h = 0.001L * intake_lift_mm(phi_cycle);
+  if (h > intake_lift_limit) h = intake_lift_limit;
+  return h;
+}
+
+// The exhaust lift has no limit.
+real exhaust_lift(real phi_cycle) {
+  if (phi_cycle < exhaust_opens || phi_cycle > exhaust_closes) return 0.0L;
+  return 0.001L * exhaust_lift_mm(phi_cycle);
+}
+
+real intake_valve_area(const Model& m) {
+  const bool factor = m.options.family == Family::valve_diameter &&
+                      m.options.factor_valve == FactorValve::intake;
+  const real pi0_d = factor ? pi0 * m.d_valve_in : pi0_d_intake;
+  return curtain_area(pi0_d, intake_lift(m.phi_cycle));
+}
+
+real exhaust_valve_area(const Model& m) {
+  const bool factor = m.options.family == Family::valve_diameter &&
+                      m.options.factor_valve == FactorValve::exhaust;
+  const real pi0_d = factor ? pi0 * m.d_valve_exh : pi0_d_exhaust;
+  return curtain_area(pi0_d, exhaust_lift(m.phi_cycle));
+}
+
+real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up) {
+  const real k_up = isentropic_exponent(cv_up);
+  return flow_coeff * area * flow_function(p_up, p_down, k_up) * p_up / sqrtl(r_gas * t_up);
+}
+
+// Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's.
+// At equal pressures the flow is exactly 0 whichever branch is taken.
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
+                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
+  const bool fresh_charge_build = is_fresh_charge(m.options.family);
+  m.g_in = 0.0L;
+  m.g_in_back = 0.0L;
+  m.g_exh = 0.0L;
+  m.g_exh_back = 0.0L;
+
+  const real a_in = intake_valve_area(m);
+  if (a_in > 0.0L) {
+    if (p_intake > p_cyl) {
+      m.g_in = valve_mass_flow(a_in, p_intake, p_cyl, t_intake, cv_in);
+    } else {
+      m.g_in_back = valve_mass_flow(a_in, p_cyl, p_intake, temp, cv_cyl);
+    }
+    if (fresh_charge_build) m.intake_flag = true;
+  }
+  if (fresh_charge_build) {
+    m.fresh_in_rate = m.g_in;
+    m.fresh_back_rate = -m.g_in_back;
+  }
+
+  const real a_exh = exhaust_valve_area(m);
+  if (a_exh > 0.0L) {
+    if (p_exhaust >= p_cyl) {
+      m.g_exh_back = valve_mass_flow(a_exh, p_exhaust, p_cyl, t_exhaust, cv_exh);
+    } else {
+      m.g_exh = valve_mass_flow(a_exh, p_cyl, p_exhaust, temp, cv_cyl);
+    }
+  }
+}
+
+// ---- Combustion -------------------------------------------------------------------------------
+// A Wiebe heat release in a fixed window around the firing top dead centre (cycle angle 0).
+
+namespace {
+constexpr real lower_heating_value = 4.27e7L;  // J/kg of fuel
+constexpr real heat_divisor = 1.03L;
+constexpr real stoichiometric_air = 14.31L;  // kg of air per kg of fuel
+}  // namespace
+
+real window_angle(real phi_cycle) {
+  if (phi_cycle < pi0) return phi_cycle + cycle_period;
+  return phi_cycle;
+}
+
+bool combustion_window(real theta) {
+  return combustion_start <= theta && theta <= combustion_end;
+}
+
+real burn_progress(real theta) { return (theta - combustion_start) / combustion_length; }
+
+real wiebe_rate(real omega, real y) {
+  return wiebe_cm1 * omega / combustion_length * real_power(y, wiebe_m) *
+         expl(-wiebe_c * real_power(y, wiebe_m1));
+}
+
+real heat_release_rate(real phi_cycle, real omega, real fuel_mass) {
+  const real theta = window_angle(phi_cycle);
+  if (!combustion_window(theta)) return 0.0L;
+  return wiebe_rate(omega, burn_progress(theta)) * (fuel_mass * lower_heating_value) /
+         heat_divisor;
+}
+
+// All the gas in the cylinder is counted as air.
+real update_alpha(real p_cyl, real temp, real v_cyl, real phi_cycle, real alpha, real fuel_mass) {
+  if (!combustion_window(window_angle(phi_cycle))) return alpha;
+  return (p_cyl * v_cyl / (temp * r_gas)) / (fuel_mass * stoichiometric_air);
+}
+
+// ---- Wall heat transfer -----------------------------------------------------------------------
+
+namespace {
+constexpr real t_wall_convection = 500.0L;  // K
+constexpr real t_flame = 2400.0L;           // K
+constexpr real t_wall_radiation = 450.0L;   // K
+constexpr real radiation_constant = 5.76L;  // W/(m2 (100 K)^4)
+constexpr real radiation_exchange = 0.85L;
+constexpr real p_reference = 101000.0L;               // Pa
+constexpr real absorption_coeff = 6.904761904761905L;  // 145/21
+constexpr real stroke = 0.08L;                         // m
+constexpr real layer_offset = 0.0044444444444444444L;  // m, 1/225
+
+constexpr real pow4(real x) { return x * x * x * x; }
+}  // namespace
+
+real heat_transfer_coeff(real p_cyl, real omega, real temp) {
+  return 0.000542L * real_power(p_cyl * p_cyl * temp, 1.0L / 3.0L) *
+         ((1.45L + 0.0925L * omega * crank_radius) + 1.0L);
+}
+
+// One bore cross-section plus the uncovered liner; at top dead centre a fixed 0.0026 m2.
+real heat_surface(real angle) {
+  const real s = piston_travel(angle);
+  if (s > 0.0L) return pi0 * (bore * bore / 4.0L + bore * s);
+  return 0.0026L;
+}
+
+real convective_loss(real p_cyl, real omega, real temp, real phi_cycle) {
+  return heat_transfer_coeff(p_cyl, omega, temp) * heat_surface(phi_cycle) *
+         (temp - t_wall_convection);
+}
+
+real wall_heat_loss(real p_cyl, real omega, real temp, real phi_cycle) {
+  return convective_loss(p_cyl, omega, temp, phi_cycle);
+}
+
+// The surface is taken at the shifted angle theta, not at phi_cycle.
+real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
+  const real theta = window_angle(phi_cycle);
+  if (!combustion_window(theta)) return 0.0L;
+  const real y = burn_progress(theta);
+  const real burned = 1.0L - expl(-wiebe_c * real_power(y, wiebe_m1));
+  const real k = (p_cyl / p_reference) / alpha * absorption_coeff *
+                 (0.2L * (1.0L - burned) + 0.03L);
+  const real layer = stroke * (1.0L - cosl(theta)) / 2.0L + layer_offset;  // m
+  const real eps = 1.0L - expl(-1.8L * k * layer);
+  const real area = heat_surface(theta);
+  return area * (pow4(t_flame / 100.0L) * (eps * radiation_exchange * radiation_constant)) *
+         (1.0L - pow4(t_wall_radiation / t_flame) / eps);
+}
+
+// ---- Piston friction --------------------------------------------------------------------------
+
+namespace {
+constexpr real p_below_belt = 101000.0L;  // Pa
+constexpr real land_2_3 = 0.004L;         // m, land between rings 2 and 3
+constexpr real skirt_film = 0.0003L;      // m, oil film at the skirt
+constexpr real skirt_length = 0.0517L;    // m
+}  // namespace
+
+real ring_friction_coeff(const Model& m, int ring, real piston_speed, real phi) {
+  if (ring == 2 || m.hydro_flag) {
+    return m.k_hydro[ring] * sqrtl(oil_viscosity * fabsl(piston_speed) /
+                                   ((m.p_ring_el[ring] + m.p_ring_gas[ring]) * m.h_ring[ring]));
+  }
+  return m.mu_bound[ring] * (1.0L - fabsl(sinl(phi)));
+}
+
+real ring_friction_force(const Model& m, int ring, real piston_speed, real phi) {
+  return signum(piston_speed) * ring_friction_coeff(m, ring, piston_speed, phi) *
+         (m.p_ring_el[ring] + m.p_ring_gas[ring]) * pi0 * bore * m.h_ring[ring];
+}
+
+// Newtonian shear of the skirt's oil film; carries the sign of the speed by itself.
+real skirt_friction_force(const Model& m, real piston_speed) {
+  return m.k_hydro[3] * oil_viscosity * (piston_speed / skirt_film) * pi0 * bore * skirt_length;
+}
+
+// Behind rings 1 and 2 the gas pressure is the cylinder's excess over 101000 Pa, shared by the
+// ring's place in the belt (without a 101000 Pa base); behind the oil ring it is 101000 Pa.
+real friction_force(Model& m, real piston_speed, real p_cyl, real phi) {
+  m.p_ring_gas[2] = p_below_belt;
+  if (p_cyl > p_below_belt) {
+    const real q = (p_cyl - p_below_belt) / m.l_belt;  // Pa/m
+    m.p_ring_gas[0] = (m.l_belt - m.h_ring[0]) * q;
+    m.p_ring_gas[1] = (m.h_ring[2] + land_2_3) * q;
+  } else {
+    m.p_ring_gas[0] = p_below_belt;
+    m.p_ring_gas[1] = p_below_belt;
+  }
+  return ((ring_friction_force(m, 0, piston_speed, phi) +
+           ring_friction_force(m, 1, piston_speed, phi)) +
+          ring_friction_force(m, 2, piston_speed, phi)) +
+         skirt_friction_force(m, piston_speed);
+}
+
+}  // namespace motorlab

@@ -1,0 +1,32 @@
+// Text <-> real in the user's decimal separator, independent of the process locale.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/data.h"
+
+namespace motorlab {
+
+// The decimal separator of the user's locale ('.' in the runner).
+struct NumberFormat {
+  char decimal_separator = '.';
+};
+
+// A text that is not a number: "'<text>' is not a valid floating point value".
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a user types: surrounding blanks, an optional sign, digits with at most one separator
+// (the format's, never the other one), an optional exponent. Everything else, group separators,
+// "nan", "inf" and values out of range included, throws ConversionError.
+real parse_real(std::string_view text, NumberFormat format);
+
+// General format with `digits` significant digits (15 as a station shows them) and the
+// format's separator.
+std::string format_real(real value, NumberFormat format, int digits = 15);
+
+}  // namespace motorlab

@@ -1,0 +1,40 @@
+// One experiment of a station, from the factor text to the response, over the five operations a
+// run needs of its window.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "model/data.h"
+#include "ui/number_text.h"
+#include "variants/variants.h"
+
+namespace motorlab {
+
+class RunWindow {  // the five operations a run needs of its window
+ public:
+  virtual void set_start_enabled(bool enabled) = 0;
+  virtual void clear_results() = 0;
+  virtual void add_chart_point(double x, double y) = 0;
+  virtual void append_response(const std::string& text) = 0;
+  virtual void process_pending_messages() = 0;
+
+ protected:
+  ~RunWindow() = default;
+};
+
+// A run that cannot reach its stop angle: the engine stalled, or the step limit was passed.
+class RunAbandoned : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Sets m.options from the variant, resets the model, stores the factor, runs seven cycles and
+// appends the response text; returns the response (in the unit the list shows). Errors
+// (ConversionError, FloatingPointError, RunAbandoned) leave as exceptions after Start is enabled
+// again; the chart points already added stay.
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window);
+
+}  // namespace motorlab

@@ -1,0 +1,59 @@
+// The catalogue of the nine stations: for each, the model options of its family and every text,
+// position, width and colour of its window. Nothing else in the code tests a station's name.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "model/data.h"
+
+namespace motorlab {
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+inline constexpr Rgb cl_red{255, 0, 0};
+inline constexpr Rgb cl_purple{128, 0, 128};
+
+// One station. Texts are UTF-8 exactly as the window shows them; positions and widths are
+// design pixels at 120 pixels per inch.
+struct Variant {
+  std::string_view name;  // program name, "motorlab-8"
+  ModelOptions model;     // family, factor valve, initial omega, load torque, diameter default
+
+  std::string_view caption;  // Form1
+  int left, top;             // Form1 on the screen
+
+  std::string_view factor_caption;  // Label2
+  int factor_label_left, factor_label_width;
+  std::string_view default_factor_text;  // Edit1, with a comma: "0,0368"
+
+  std::string_view response_caption;  // Label1
+  int response_label_width;
+
+  std::string_view chart_title;      // Chart1
+  std::string_view left_axis_title;  // Chart1's y axis
+  Rgb series_colour;                 // Series1
+
+  constexpr Family family() const { return model.family; }
+};
+
+// The nine rows, in the order motorlab-1, -2, -3, -3b, -5, -6, -8, -9, -10.
+std::span<const Variant> catalogue();
+
+// The row of a station, or nullptr.
+const Variant* find_variant(std::string_view name);
+
+// Plain descriptions for the runner (Russian is the window's; these are for scripts and logs).
+struct QuantityInfo {
+  std::string_view name;  // "intake valve diameter"
+  std::string_view unit;  // "m"
+};
+QuantityInfo factor_info(const Variant& v);    // what the factor sets
+QuantityInfo response_info(const Variant& v);  // what the response is
+QuantityInfo chart_info(const Variant& v);     // what the chart plots against run time
+
+}  // namespace motorlab
