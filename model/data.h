@@ -27,7 +27,9 @@ enum class Family { valve_diameter, boost, fuel_temperature, fuel_pressure };
 constexpr bool is_fresh_charge(Family f) {
   return f == Family::valve_diameter || f == Family::boost;
 }
-constexpr bool is_fuel(Family f) { return !is_fresh_charge(f); }
+constexpr bool is_fuel(Family f) {
+  return !is_fresh_charge(f);
+}
 
 // Which plate diameter is the factor of a valve-diameter build.
 enum class FactorValve { intake, exhaust };
@@ -53,38 +55,38 @@ struct State {
   constexpr const real& operator[](std::size_t i) const { return this->*components[i]; }
 
  private:
-  static constexpr real State::* components[4] = {&State::rho, &State::temp, &State::omega,
-                                                   &State::phi};
+  static constexpr real State::*components[4] = {&State::rho, &State::temp, &State::omega,
+                                                 &State::phi};
 };
 
 struct Model {
   ModelOptions options;
 
-  real phi_cycle = 0;   // rad, crank angle within the current cycle, [0, 12.566372)
-  real g_in = 0;        // kg/s, intake side -> cylinder
-  real g_in_back = 0;   // kg/s, cylinder -> intake side
-  real g_exh_back = 0;  // kg/s, exhaust side -> cylinder
-  real g_exh = 0;       // kg/s, cylinder -> exhaust side
-  real p_intake = 0;    // Pa, intake reservoir
-  real p_exhaust = 0;   // Pa, exhaust reservoir
-  real t_intake = 0;    // K
-  real t_exhaust = 0;   // K
-  real v_cyl = 0;       // m3
-  real dq_comb = 0;     // W, combustion heat release rate
-  real piston_speed = 0;  // m/s, positive away from top dead centre
-  real f_fric = 0;        // N, piston friction (three rings and the skirt)
-  real dx_dphi = 0;       // m/rad
-  real d2x_dphi2 = 0;     // m/rad2
-  real torque_arm = 0;    // m
-  real dq_wall = 0;       // W, convective loss to the walls
-  real l_belt = 0;        // m, height of the ring belt
-  real alpha = 0;         // excess-air ratio, refreshed only inside the combustion window
-  real run_time = 0;      // s, model time of the current run
-  real p_amb = 0;         // Pa, ambient pressure; under the piston in the fresh-charge builds
-  real fuel_mass = 0;     // kg per cycle
-  real fresh_charge = 0;  // kg, net intake mass of the last completed cycle
-  real d_valve_in = 0;    // m, intake plate diameter when it is the factor
-  real d_valve_exh = 0;   // m, exhaust plate diameter when it is the factor
+  real phi_cycle = 0;        // rad, crank angle within the current cycle, [0, 12.566372)
+  real g_in = 0;             // kg/s, intake side -> cylinder
+  real g_in_back = 0;        // kg/s, cylinder -> intake side
+  real g_exh_back = 0;       // kg/s, exhaust side -> cylinder
+  real g_exh = 0;            // kg/s, cylinder -> exhaust side
+  real p_intake = 0;         // Pa, intake reservoir
+  real p_exhaust = 0;        // Pa, exhaust reservoir
+  real t_intake = 0;         // K
+  real t_exhaust = 0;        // K
+  real v_cyl = 0;            // m3
+  real dq_comb = 0;          // W, combustion heat release rate
+  real piston_speed = 0;     // m/s, positive away from top dead centre
+  real f_fric = 0;           // N, piston friction (three rings and the skirt)
+  real dx_dphi = 0;          // m/rad
+  real d2x_dphi2 = 0;        // m/rad2
+  real torque_arm = 0;       // m
+  real dq_wall = 0;          // W, convective loss to the walls
+  real l_belt = 0;           // m, height of the ring belt
+  real alpha = 0;            // excess-air ratio, refreshed only inside the combustion window
+  real run_time = 0;         // s, model time of the current run
+  real p_amb = 0;            // Pa, ambient pressure; under the piston in the fresh-charge builds
+  real fuel_mass = 0;        // kg per cycle
+  real fresh_charge = 0;     // kg, net intake mass of the last completed cycle
+  real d_valve_in = 0;       // m, intake plate diameter when it is the factor
+  real d_valve_exh = 0;      // m, exhaust plate diameter when it is the factor
   real fresh_in_acc = 0;     // kg admitted so far in this cycle
   real fresh_in_rate = 0;    // kg/s, g_in as published for the bookkeeping
   real fresh_back_acc = 0;   // kg pushed back so far in this cycle (<= 0)
@@ -100,17 +102,17 @@ struct Model {
   real cv_in = 0;            // J/(kg K)
   real cv_exh = 0;           // J/(kg K)
   real dq_rad = 0;           // W, flame radiation to the walls
-  std::int32_t sample_counter = 0;  // steps done in the current run
+  std::int32_t sample_counter = 0;   // steps done in the current run
   std::array<real, 3> p_ring_el{};   // Pa, elastic contact pressure of rings 1..3
   std::array<real, 3> h_ring{};      // m, height of rings 1..3
   std::array<real, 3> p_ring_gas{};  // Pa, gas pressure behind rings 1..3
   std::array<real, 4> k_hydro{};     // hydrodynamic factors of rings 1..3 and the skirt
   std::array<real, 2> mu_bound{};    // boundary friction of the compression rings
-  State dstate{};       // d/dt of state
-  State state{};        // rho, temp, omega, phi
-  State state_start{};  // state at the start of the current step
-  real step = 0;        // s, fixed integrator step
-  real response_max = 0;  // fuel builds: running maximum of temp (K) or p_cyl (Pa)
+  State dstate{};                    // d/dt of state
+  State state{};                     // rho, temp, omega, phi
+  State state_start{};               // state at the start of the current step
+  real step = 0;                     // s, fixed integrator step
+  real response_max = 0;             // fuel builds: running maximum of temp (K) or p_cyl (Pa)
 
   std::array<State, 4> k_stage{};  // integrator work: step * dstate of each stage
 };

@@ -16,9 +16,13 @@ real piston_travel(real phi) {
   return crank_radius * ((1.0L + rod_ratio * (1.0L - cosl(2.0L * phi)) / 4.0L) - cosl(phi));
 }
 
-real cylinder_volume(real phi) { return piston_travel(phi) * piston_area + v_comp; }
+real cylinder_volume(real phi) {
+  return piston_travel(phi) * piston_area + v_comp;
+}
 
-real cycle_angle(real phi) { return phi - truncl(phi / cycle_period) * cycle_period; }
+real cycle_angle(real phi) {
+  return phi - truncl(phi / cycle_period) * cycle_period;
+}
 
 real piston_dx_dphi(real phi) {
   return crank_radius * (sinl(phi) + (rod_ratio / 2.0L) * sinl(2.0L * phi));
@@ -51,12 +55,18 @@ real specific_heat_cv(real temp) {
   return 717.0L + 0.2223L * temp - 4.978e-5L * temp * temp + 2.469e-9L * temp * temp * temp;
 }
 
-real isentropic_exponent(real cv) { return r_gas / cv + 1.0L; }
+real isentropic_exponent(real cv) {
+  return r_gas / cv + 1.0L;
+}
 
 // cv at the gas temperature is taken as constant from 0 K: u = cv(T) T, not an integral.
-real internal_energy(real cv, real temp) { return cv * temp; }
+real internal_energy(real cv, real temp) {
+  return cv * temp;
+}
 
-real enthalpy(real cv, real temp) { return (cv + r_gas) * temp; }
+real enthalpy(real cv, real temp) {
+  return (cv + r_gas) * temp;
+}
 
 real critical_pressure_ratio(real k) {
   return real_power(2.0L / (k + 1.0L), k / (k - 1.0L));
@@ -87,12 +97,22 @@ constexpr real pi0_d_exhaust = 0.103672569L;          // m, pi0 * 0.033 for the 
 
 real intake_lift_mm(real x) {
   return ((((((-0.0311976L * x + 1.5364406L) * x - 30.8969383L) * x + 324.3224563L) * x -
-            1873.0703476L) * x + 5645.2539786L) * x - 6943.9479068L);
+            1873.0703476L) *
+               x +
+           5645.2539786L) *
+              x -
+          6943.9479068L);
 }
 
 real exhaust_lift_mm(real x) {
   return (((((((-0.00019297219L * x - 0.0147627L) * x + 0.4467439L) * x - 4.5056588L) * x +
-             20.8630808L) * x - 46.1999302L) * x + 47.3123027L) * x - 17.7105529L);
+             20.8630808L) *
+                x -
+            46.1999302L) *
+               x +
+           47.3123027L) *
+              x -
+          17.7105529L);
 }
 
 // Curtain area of a 45-degree seat, from pi0 * d (m) and the lift (m).
@@ -117,15 +137,15 @@ real exhaust_lift(real phi_cycle) {
 }
 
 real intake_valve_area(const Model& m) {
-  const bool factor = m.options.family == Family::valve_diameter &&
-                      m.options.factor_valve == FactorValve::intake;
+  const bool factor =
+      m.options.family == Family::valve_diameter && m.options.factor_valve == FactorValve::intake;
   const real pi0_d = factor ? pi0 * m.d_valve_in : pi0_d_intake;
   return curtain_area(pi0_d, intake_lift(m.phi_cycle));
 }
 
 real exhaust_valve_area(const Model& m) {
-  const bool factor = m.options.family == Family::valve_diameter &&
-                      m.options.factor_valve == FactorValve::exhaust;
+  const bool factor =
+      m.options.family == Family::valve_diameter && m.options.factor_valve == FactorValve::exhaust;
   const real pi0_d = factor ? pi0 * m.d_valve_exh : pi0_d_exhaust;
   return curtain_area(pi0_d, exhaust_lift(m.phi_cycle));
 }
@@ -187,7 +207,9 @@ bool combustion_window(real theta) {
   return combustion_start <= theta && theta <= combustion_end;
 }
 
-real burn_progress(real theta) { return (theta - combustion_start) / combustion_length; }
+real burn_progress(real theta) {
+  return (theta - combustion_start) / combustion_length;
+}
 
 real wiebe_rate(real omega, real y) {
   return wiebe_cm1 * omega / combustion_length * real_power(y, wiebe_m) *
@@ -197,8 +219,7 @@ real wiebe_rate(real omega, real y) {
 real heat_release_rate(real phi_cycle, real omega, real fuel_mass) {
   const real theta = window_angle(phi_cycle);
   if (!combustion_window(theta)) return 0.0L;
-  return wiebe_rate(omega, burn_progress(theta)) * (fuel_mass * lower_heating_value) /
-         heat_divisor;
+  return wiebe_rate(omega, burn_progress(theta)) * (fuel_mass * lower_heating_value) / heat_divisor;
 }
 
 // All the gas in the cylinder is counted as air.
@@ -215,12 +236,14 @@ constexpr real t_flame = 2400.0L;           // K
 constexpr real t_wall_radiation = 450.0L;   // K
 constexpr real radiation_constant = 5.76L;  // W/(m2 (100 K)^4)
 constexpr real radiation_exchange = 0.85L;
-constexpr real p_reference = 101000.0L;               // Pa
+constexpr real p_reference = 101000.0L;                // Pa
 constexpr real absorption_coeff = 6.904761904761905L;  // 145/21
 constexpr real stroke = 0.08L;                         // m
 constexpr real layer_offset = 0.0044444444444444444L;  // m, 1/225
 
-constexpr real pow4(real x) { return x * x * x * x; }
+constexpr real pow4(real x) {
+  return x * x * x * x;
+}
 }  // namespace
 
 real heat_transfer_coeff(real p_cyl, real omega, real temp) {
@@ -250,8 +273,8 @@ real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
   if (!combustion_window(theta)) return 0.0L;
   const real y = burn_progress(theta);
   const real burned = 1.0L - expl(-wiebe_c * real_power(y, wiebe_m1));
-  const real k = (p_cyl / p_reference) / alpha * absorption_coeff *
-                 (0.2L * (1.0L - burned) + 0.03L);
+  const real k =
+      (p_cyl / p_reference) / alpha * absorption_coeff * (0.2L * (1.0L - burned) + 0.03L);
   const real layer = stroke * (1.0L - cosl(theta)) / 2.0L + layer_offset;  // m
   const real eps = 1.0L - expl(-1.8L * k * layer);
   const real area = heat_surface(theta);

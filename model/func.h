@@ -14,23 +14,23 @@ real real_power(real base, real exponent);
 
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 
-inline constexpr real pi0 = 3.141593L;                // the model's pi; every angle is formed from it
-inline constexpr real crank_radius = 0.04L;           // m (stroke 0.08 m)
+inline constexpr real pi0 = 3.141593L;       // the model's pi; every angle is formed from it
+inline constexpr real crank_radius = 0.04L;  // m (stroke 0.08 m)
 inline constexpr real rod_ratio = 0.29411764705882352941L;  // crank radius / rod length, 5/17
-inline constexpr real bore = 0.085L;                  // m
-inline constexpr real piston_area = 0.00567450235625L;  // m2, pi0 * bore^2 / 4
-inline constexpr real v_comp = 2.47e-5L;              // m3, volume at top dead centre
-inline constexpr real cycle_period = 12.566372L;      // rad, 720 degrees = 4 * pi0
+inline constexpr real bore = 0.085L;                        // m
+inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
+inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
+inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
 static_assert(rod_ratio == 5.0L / 17.0L);
 
-real piston_travel(real phi);             // m from top dead centre
-real cylinder_volume(real phi);           // m3
-real cycle_angle(real phi);               // rad within the current cycle
-real piston_dx_dphi(real phi);            // m/rad
-real piston_d2x_dphi2(real phi);          // m/rad2
-real crank_torque_arm(real phi);          // m
+real piston_travel(real phi);                // m from top dead centre
+real cylinder_volume(real phi);              // m3
+real cycle_angle(real phi);                  // rad within the current cycle
+real piston_dx_dphi(real phi);               // m/rad
+real piston_d2x_dphi2(real phi);             // m/rad2
+real crank_torque_arm(real phi);             // m
 real piston_velocity(real omega, real phi);  // m/s
-bool in_hydro_window(real phi_cycle);     // rings lubricated hydrodynamically
+bool in_hydro_window(real phi_cycle);        // rings lubricated hydrodynamically
 
 // ---- Working gas and orifice flow -------------------------------------------------------------
 
@@ -48,10 +48,10 @@ real flow_function(real p_up, real p_down, real k);  // 1
 inline constexpr real seat_factor = 0.7071L;  // cos 45 degrees to four digits
 inline constexpr real flow_coeff = 1.0L;      // effective area = geometric area
 
-real intake_lift(real phi_cycle);             // m, 0 outside the intake window
-real exhaust_lift(real phi_cycle);            // m, 0 outside the exhaust window
-real intake_valve_area(const Model& m);       // m2; reads phi_cycle and the factor diameter
-real exhaust_valve_area(const Model& m);      // m2; reads phi_cycle and the factor diameter
+real intake_lift(real phi_cycle);         // m, 0 outside the intake window
+real exhaust_lift(real phi_cycle);        // m, 0 outside the exhaust window
+real intake_valve_area(const Model& m);   // m2; reads phi_cycle and the factor diameter
+real exhaust_valve_area(const Model& m);  // m2; reads phi_cycle and the factor diameter
 real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up);  // kg/s
 
 // Sets the four flows (and in the fresh-charge builds the published intake rates and
@@ -61,17 +61,17 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_in
 
 // ---- Combustion -------------------------------------------------------------------------------
 
-inline constexpr real combustion_start = 12.550664035L;          // rad, 719.1 degrees
-inline constexpr real combustion_length = 1.8892144038444444L;   // rad, 108.244 degrees
-inline constexpr real combustion_end = 14.439878438844444L;      // rad, start + length
-inline constexpr real wiebe_c = 6.908L;   // burned fraction at the end is 1 - exp(-6.908)
-inline constexpr real wiebe_m = 0.114L;   // shape exponent
-inline constexpr real wiebe_m1 = 1.114L;  // m + 1
+inline constexpr real combustion_start = 12.550664035L;         // rad, 719.1 degrees
+inline constexpr real combustion_length = 1.8892144038444444L;  // rad, 108.244 degrees
+inline constexpr real combustion_end = 14.439878438844444L;     // rad, start + length
+inline constexpr real wiebe_c = 6.908L;       // burned fraction at the end is 1 - exp(-6.908)
+inline constexpr real wiebe_m = 0.114L;       // shape exponent
+inline constexpr real wiebe_m1 = 1.114L;      // m + 1
 inline constexpr real wiebe_cm1 = 7.695512L;  // c * (m + 1)
 
-real window_angle(real phi_cycle);   // rad, shifted by one cycle below pi0
-bool combustion_window(real theta);  // both ends belong to it
-real burn_progress(real theta);      // y in [0, 1] inside the window
+real window_angle(real phi_cycle);    // rad, shifted by one cycle below pi0
+bool combustion_window(real theta);   // both ends belong to it
+real burn_progress(real theta);       // y in [0, 1] inside the window
 real wiebe_rate(real omega, real y);  // 1/s, d(burned fraction)/dt
 real heat_release_rate(real phi_cycle, real omega, real fuel_mass);  // W
 // New excess-air ratio; outside the window the old one is returned unchanged.
@@ -79,8 +79,8 @@ real update_alpha(real p_cyl, real temp, real v_cyl, real phi_cycle, real alpha,
 
 // ---- Wall heat transfer -----------------------------------------------------------------------
 
-real heat_transfer_coeff(real p_cyl, real omega, real temp);            // W/(m2 K)
-real heat_surface(real angle);                                         // m2
+real heat_transfer_coeff(real p_cyl, real omega, real temp);              // W/(m2 K)
+real heat_surface(real angle);                                            // m2
 real convective_loss(real p_cyl, real omega, real temp, real phi_cycle);  // W
 real wall_heat_loss(real p_cyl, real omega, real temp, real phi_cycle);   // W
 // W; the flame temperature is fixed, so only pressure, angle and excess air enter.

@@ -17,9 +17,8 @@ real drho_dt(const Model& m) {
 real dtemp_dt(const Model& m) {
   const real inv_heat_capacity = 1.0L / (m.cv_cyl * m.state.rho * m.v_cyl);  // K/J
   const real power = (m.h_in - m.u_cyl) * m.g_in + (m.h_exh - m.u_cyl) * m.g_exh_back -
-                     (m.h_cyl - m.u_cyl) * m.g_in_back - (m.h_cyl - m.u_cyl) * m.g_exh +
-                     m.dq_comb - m.dq_wall - m.dq_rad -
-                     m.p_cyl * piston_area * m.piston_speed;  // W
+                     (m.h_cyl - m.u_cyl) * m.g_in_back - (m.h_cyl - m.u_cyl) * m.g_exh + m.dq_comb -
+                     m.dq_wall - m.dq_rad - m.p_cyl * piston_area * m.piston_speed;  // W
   return power * inv_heat_capacity;
 }
 
@@ -35,10 +34,12 @@ real domega_dt(const Model& m) {
   const real inertia_force = omega * omega * (m.d2x_dphi2 * m_recip);  // N
   const real axial_force =
       (m.p_cyl - pressure_under_piston(m)) * piston_area - m.f_fric - inertia_force;  // N
-  const real torque = axial_force * m.torque_arm - m.options.load_torque;              // N m
+  const real torque = axial_force * m.torque_arm - m.options.load_torque;             // N m
   return torque / (m.torque_arm * m.dx_dphi * m_recip + j_crank);
 }
 
-real dphi_dt(const Model& m) { return m.state.omega; }
+real dphi_dt(const Model& m) {
+  return m.state.omega;
+}
 
 }  // namespace motorlab

@@ -6,7 +6,9 @@
 
 namespace motorlab {
 
-void clear_floating_point_faults() { std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }
+void clear_floating_point_faults() {
+  std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+}
 
 void throw_on_floating_point_faults() {
   const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);

@@ -26,16 +26,21 @@ void rk4_step(Vector& x, Vector& x_start, std::array<Vector, 4>& k, real h,
   constexpr std::size_t n = Vector::size();
   const auto stage = [&](std::size_t a) {
     const Vector& dxdt = derivative();
-    for (std::size_t i = 0; i < n; ++i) k[a][i] = h * dxdt[i];
+    for (std::size_t i = 0; i < n; ++i)
+      k[a][i] = h * dxdt[i];
   };
-  for (std::size_t i = 0; i < n; ++i) x_start[i] = x[i];
-  stage(0);                                                             // k1 = h f(x0)
-  for (std::size_t i = 0; i < n; ++i) x[i] = x_start[i] + k[0][i] / 2.0L;
-  stage(1);                                                             // k2 = h f(x0 + k1/2)
-  for (std::size_t i = 0; i < n; ++i) x[i] = x_start[i] + k[1][i] / 2.0L;
-  stage(2);                                                             // k3 = h f(x0 + k2/2)
-  for (std::size_t i = 0; i < n; ++i) x[i] = x_start[i] + k[2][i];
-  stage(3);                                                             // k4 = h f(x0 + k3)
+  for (std::size_t i = 0; i < n; ++i)
+    x_start[i] = x[i];
+  stage(0);  // k1 = h f(x0)
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = x_start[i] + k[0][i] / 2.0L;
+  stage(1);  // k2 = h f(x0 + k1/2)
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = x_start[i] + k[1][i] / 2.0L;
+  stage(2);  // k3 = h f(x0 + k2/2)
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = x_start[i] + k[2][i];
+  stage(3);  // k4 = h f(x0 + k3)
   for (std::size_t i = 0; i < n; ++i) {
     x[i] = (((k[1][i] * 2.0L + k[0][i]) + k[2][i] * 2.0L) + k[3][i]) / 6.0L + x_start[i];
   }

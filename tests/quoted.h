@@ -14,7 +14,9 @@
 namespace motorlab::testing {
 
 // The 80-bit value nearest to a decimal text.
-inline real parse(const std::string& text) { return std::strtold(text.c_str(), nullptr); }
+inline real parse(const std::string& text) {
+  return std::strtold(text.c_str(), nullptr);
+}
 
 // One unit in the last quoted digit of `text` ("2.0311692e-4" -> 1e-11).
 inline real quoted_precision(const std::string& text) {
@@ -45,6 +47,8 @@ inline ::testing::AssertionResult near_quoted(real actual, const std::string& te
 }
 
 // The 64-bit significand, sign and exponent: the ten bytes that carry an x87 value.
-inline bool same_bits(real a, real b) { return std::memcmp(&a, &b, 10) == 0; }
+inline bool same_bits(real a, real b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
 
 }  // namespace motorlab::testing

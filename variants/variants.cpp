@@ -15,7 +15,8 @@ constexpr std::string_view fresh_charge_response = "Масса свежего з
 constexpr std::string_view temperature_title =
     "Изменение температуры рабочего тела в цилиндре двигателя";
 constexpr std::string_view pressure_title = "Изменение давления рабочего тела в цилиндре двигателя";
-constexpr std::string_view fresh_charge_title = "Изменение массы свежего заряда в цилиндре двигателя";
+constexpr std::string_view fresh_charge_title =
+    "Изменение массы свежего заряда в цилиндре двигателя";
 constexpr std::string_view temperature_axis = "Т_цил, С";
 constexpr std::string_view pressure_axis = "Р_цил, МПа";
 constexpr std::string_view fresh_charge_axis = "m_цил, г";
@@ -27,38 +28,34 @@ constexpr ModelOptions options(Family family, real omega_initial, real load_torq
 }
 
 constexpr std::array<Variant, 9> rows{{
-    {"motorlab-1", options(Family::fuel_temperature, 380.0L, 17.1L), "ДВС 1", 161, 29,
-     fuel_caption, 80, 197, "0,06", temperature_response, 164, temperature_title,
-     temperature_axis, cl_red},
-    {"motorlab-2", options(Family::fuel_temperature, 300.0L, 20.1L), "ДВС 2", 74, 162,
-     fuel_caption, 80, 197, "0,06", temperature_response, 164, temperature_title,
-     temperature_axis, cl_red},
+    {"motorlab-1", options(Family::fuel_temperature, 380.0L, 17.1L), "ДВС 1", 161, 29, fuel_caption,
+     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red},
+    {"motorlab-2", options(Family::fuel_temperature, 300.0L, 20.1L), "ДВС 2", 74, 162, fuel_caption,
+     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red},
     {"motorlab-3", options(Family::fuel_pressure, 300.0L, 15.1L), "ДВС 3", 187, 119, fuel_caption,
      80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple},
-    {"motorlab-3b", options(Family::fuel_pressure, 380.0L, 17.1L), "ДВС 3", 170, 268,
-     fuel_caption, 80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis,
-     cl_purple},
-    {"motorlab-5", options(Family::boost, 380.0L, 17.1L), "ДВС 5", 123, 228, boost_caption, 80,
-     181, "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
-    {"motorlab-6", options(Family::boost, 300.0L, 17.1L), "ДВС 6", 240, 124, boost_caption, 80,
-     181, "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
-    {"motorlab-8",
-     options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::intake, 0.0368L), "ДВС 8", 158,
-     106, "Диаметр тарелки вп. клапана, м. (Х)", 64, 231, "0,0368", fresh_charge_response, 183,
-     fresh_charge_title, fresh_charge_axis, cl_red},
-    {"motorlab-9",
-     options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::exhaust, 0.033L), "ДВС 9", 158,
-     106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03", fresh_charge_response, 183,
-     fresh_charge_title, fresh_charge_axis, cl_red},
-    {"motorlab-10",
-     options(Family::valve_diameter, 330.0L, 17.1L, FactorValve::exhaust, 0.033L), "ДВС 10", 158,
-     106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03", fresh_charge_response, 183,
-     fresh_charge_title, fresh_charge_axis, cl_red},
+    {"motorlab-3b", options(Family::fuel_pressure, 380.0L, 17.1L), "ДВС 3", 170, 268, fuel_caption,
+     80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple},
+    {"motorlab-5", options(Family::boost, 380.0L, 17.1L), "ДВС 5", 123, 228, boost_caption, 80, 181,
+     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+    {"motorlab-6", options(Family::boost, 300.0L, 17.1L), "ДВС 6", 240, 124, boost_caption, 80, 181,
+     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+    {"motorlab-8", options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::intake, 0.0368L),
+     "ДВС 8", 158, 106, "Диаметр тарелки вп. клапана, м. (Х)", 64, 231, "0,0368",
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+    {"motorlab-9", options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::exhaust, 0.033L),
+     "ДВС 9", 158, 106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03",
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+    {"motorlab-10", options(Family::valve_diameter, 330.0L, 17.1L, FactorValve::exhaust, 0.033L),
+     "ДВС 10", 158, 106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03",
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
 }};
 
 }  // namespace
 
-std::span<const Variant> catalogue() { return rows; }
+std::span<const Variant> catalogue() {
+  return rows;
+}
 
 const Variant* find_variant(std::string_view name) {
   for (const Variant& v : rows) {
