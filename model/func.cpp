@@ -1,5 +1,6 @@
 #include "model/func.h"
 
+#include <array>
 #include <cmath>
 
 namespace motorlab {
@@ -83,7 +84,6 @@ real flow_function(real p_up, real p_down, real k) {
 }
 
 // ---- Valves and gas exchange ------------------------------------------------------------------
-// Lift polynomials give millimetres of lift for phi_cycle in radians.
 
 namespace {
 
@@ -95,24 +95,21 @@ constexpr real intake_lift_limit = 0.0084L;           // m
 constexpr real pi0_d_intake = 0.1156106224L;          // m, pi0 * 0.0368 for the fixed intake
 constexpr real pi0_d_exhaust = 0.103672569L;          // m, pi0 * 0.033 for the fixed exhaust
 
-real intake_lift_mm(real x) {
-  return ((((((-0.0311976L * x + 1.5364406L) * x - 30.8969383L) * x + 324.3224563L) * x -
-            1873.0703476L) *
-               x +
-           5645.2539786L) *
-              x -
-          6943.9479068L);
-}
+// Lift polynomials in millimetres for phi_cycle in radians, highest power first.
+constexpr std::array<real, 7> intake_lift_mm{-0.0311976L,   1.5364406L,     -30.8969383L,
+                                             324.3224563L,  -1873.0703476L, 5645.2539786L,
+                                             -6943.9479068L};
+constexpr std::array<real, 8> exhaust_lift_mm{-0.00019297219L, -0.0147627L, 0.4467439L,
+                                              -4.5056588L,     20.8630808L, -46.1999302L,
+                                              47.3123027L,     -17.7105529L};
 
-real exhaust_lift_mm(real x) {
-  return (((((((-0.00019297219L * x - 0.0147627L) * x + 0.4467439L) * x - 4.5056588L) * x +
-             20.8630808L) *
-                x -
-            46.1999302L) *
-               x +
-           47.3123027L) *
-              x -
-          17.7105529L);
+// Horner's scheme from the highest power.
+template <std::size_t n>
+real polynomial(const std::array<real, n>& coefficients, real x) {
+  real p = coefficients[0];
+  for (std::size_t i = 1; i < n; ++i)
+    p = p * x + coefficients[i];
+  return p;
 }
 
 // Curtain area of a 45-degree seat, from pi0 * d (m) and the lift (m).
@@ -125,7 +122,7 @@ real curtain_area(real pi0_d, real lift) {
 
 real intake_lift(real phi_cycle) {
   if (phi_cycle < intake_opens || phi_cycle > intake_closes) return 0.0L;
-  real h = 0.001L * intake_lift_mm(phi_cycle);
+  real h = 0.001L * polynomial(intake_lift_mm, phi_cycle);
   if (h > intake_lift_limit) h = intake_lift_limit;
   return h;
 }
@@ -133,7 +130,7 @@ real intake_lift(real phi_cycle) {
 // The exhaust lift has no limit.
 real exhaust_lift(real phi_cycle) {
   if (phi_cycle < exhaust_opens || phi_cycle > exhaust_closes) return 0.0L;
-  return 0.001L * exhaust_lift_mm(phi_cycle);
+  return 0.001L * polynomial(exhaust_lift_mm, phi_cycle);
 }
 
 real intake_valve_area(const Model& m) {

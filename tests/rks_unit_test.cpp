@@ -5,6 +5,9 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
 
 #include "model/func.h"
 #include "model/prepare.h"
@@ -145,6 +148,30 @@ TEST(AdvanceStep, TwoRunsOfTheSameStateAreBitIdentical) {
   }
   for (std::size_t i = 0; i < 4; ++i)
     EXPECT_TRUE(same_bits(a.state[i], b.state[i]));
+}
+
+std::string digits21(real x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.21Lg", x);
+  return text;
+}
+
+// Seven cycles from the reference reset, held against the state this model first gave, to the
+// last bit (21 digits identify an 80-bit value): any change that moves a bit of a run fails here.
+TEST(AdvanceStep, SevenCyclesReproduceTheStoredStateToTheLastBit) {
+  Model m = reference_start();
+  const real stop = 5040.0L * std::numbers::pi_v<real> / 180.0L;  // rad
+  int steps = 0;
+  while (m.state.phi < stop) {
+    advance_step(m);
+    ++steps;
+  }
+  EXPECT_EQ(steps, 5554);
+  EXPECT_EQ(digits21(m.state.rho), "21.0963157393838673381");
+  EXPECT_EQ(digits21(m.state.temp), "916.918883456760922313");
+  EXPECT_EQ(digits21(m.state.omega), "281.243958580193507218");
+  EXPECT_EQ(digits21(m.state.phi), "87.968908572183755798");
+  EXPECT_EQ(digits21(m.p_cyl), "5551616.14829565129912");
 }
 
 TEST(AdvanceStep, ClearsFlagsLeftFromOutsideTheModel) {
