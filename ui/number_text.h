@@ -25,8 +25,8 @@ class ConversionError : public std::runtime_error {
 // "nan", "inf" and values out of range included, throws ConversionError.
 real parse_real(std::string_view text, NumberFormat format);
 
-// General format with `digits` significant digits (15 as a station shows them) and the
-// format's separator.
+// General format (as printf's %g) with `digits` significant digits (15 as a station shows them;
+// 1 to 21, 21 telling every 80-bit value apart) and the format's separator.
 std::string format_real(real value, NumberFormat format, int digits = 15);
 
 }  // namespace motorlab

@@ -2,6 +2,7 @@
 // run needs of its window.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,5 +37,13 @@ class RunAbandoned : public std::runtime_error {
 // again; the chart points already added stay.
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window);
+
+// A run of seven cycles takes 5000 to 7000 steps; one that has not reached its stop angle after
+// this many is abandoned with RunAbandoned.
+inline constexpr std::int32_t run_step_limit = 1'000'000;
+
+// run_experiment with another step limit, so that the limit can be reached in a test.
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, std::int32_t step_limit);
 
 }  // namespace motorlab

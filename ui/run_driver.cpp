@@ -1,0 +1,165 @@
+// The run of one experiment: reset, factor, seven engine cycles of fixed steps, chart samples
+// and the response.
+//
+// Fresh-charge builds book the net intake mass of each cycle once the cycle angle has passed
+// 719 degrees after an intake period; fuel builds keep the highest temperature or pressure
+// reached after any step. The run ends with the first step after which the accumulated crank
+// angle is at least 5040 degrees (seven cycles of 720).
+#include "ui/run_driver.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "model/rks_unit.h"
+
+namespace motorlab {
+namespace {
+
+// The real value nearest to 180/pi, with the exact pi (not the model's six-digit one).
+constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
+constexpr std::int32_t steps_per_chart_point = 20;
+constexpr std::int32_t steps_per_message_pass = 500;
+
+void store_factor(Model& m, real x) {
+  switch (m.options.family) {
+    case Family::valve_diameter:
+      if (m.options.factor_valve == FactorValve::intake) {
+        m.d_valve_in = x;  // m
+      } else {
+        m.d_valve_exh = x;  // m
+      }
+      break;
+    case Family::boost:
+      m.p_amb = x * 1000000.0L;  // MPa to Pa
+      break;
+    case Family::fuel_temperature:
+    case Family::fuel_pressure:
+      m.fuel_mass = x / 1000.0L;  // g to kg
+      break;
+  }
+}
+
+// The plotted quantity at the current state, in the unit of the chart.
+real chart_value(const Model& m) {
+  switch (m.options.family) {
+    case Family::valve_diameter:
+    case Family::boost:
+      return (m.fresh_in_acc + m.fresh_back_acc) * 1000.0L;  // g
+    case Family::fuel_temperature:
+      return m.state.temp - 273.0L;  // degrees Celsius, by 273 as the stations always did
+    case Family::fuel_pressure:
+      return m.p_cyl / 1000000.0L;  // MPa
+  }
+  return 0.0L;
+}
+
+// The response in the unit of the list.
+real response_value(const Model& m) {
+  switch (m.options.family) {
+    case Family::valve_diameter:
+    case Family::boost:
+      return m.fresh_charge * 1000.0L;  // g
+    case Family::fuel_temperature:
+      return m.response_max - 273.0L;  // degrees Celsius
+    case Family::fuel_pressure:
+      return m.response_max / 1000000.0L;  // MPa
+  }
+  return 0.0L;
+}
+
+// Closes a cycle: once per cycle, at the first pass that finds the cycle angle beyond 719
+// degrees with the intake opened since the last time.
+void book_fresh_charge(Model& m) {
+  if (m.phi_cycle * degrees_per_radian > 719.0L && m.intake_flag) {
+    m.intake_flag = false;
+    m.fresh_charge = m.fresh_in_acc + m.fresh_back_acc;
+    m.fresh_in_acc = 0.0L;
+    m.fresh_back_acc = 0.0L;
+  }
+}
+
+// An explicit Euler sum of the intake flows, with the rates at the start of the step.
+void accumulate_fresh_charge(Model& m) {
+  m.fresh_in_acc = m.fresh_in_rate * m.step + m.fresh_in_acc;
+  m.fresh_back_acc = m.fresh_back_rate * m.step + m.fresh_back_acc;
+}
+
+void keep_maximum(Model& m) {
+  const real v = m.options.family == Family::fuel_temperature ? m.state.temp : m.p_cyl;
+  if (v > m.response_max) m.response_max = v;
+}
+
+bool seven_cycles_done(const Model& m) {
+  return truncl(m.state.phi * degrees_per_radian / 720.0L) > 6.0L;
+}
+
+// One step with its clock and counter, and the checks that keep a run from going on for ever:
+// a crankshaft that has stopped or turns backwards never reaches the stop angle.
+void step_and_count(Model& m, std::int32_t step_limit) {
+  advance_step(m);
+  m.run_time = m.run_time + m.step;
+  m.sample_counter = m.sample_counter + 1;
+  if (m.state.omega <= 0.0L) {
+    throw RunAbandoned("Двигатель остановился: коленчатый вал не вращается, расчёт прерван");
+  }
+  if (m.sample_counter > step_limit) throw RunAbandoned("Расчёт прерван: превышено число шагов");
+}
+
+void sample(const Model& m, RunWindow& window) {
+  if (m.sample_counter % steps_per_chart_point == 0) {
+    window.add_chart_point(static_cast<double>(m.run_time), static_cast<double>(chart_value(m)));
+  }
+  if (m.sample_counter % steps_per_message_pass == 0) window.process_pending_messages();
+}
+
+real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
+                RunWindow& window, std::int32_t step_limit) {
+  window.clear_results();
+  m.options = variant.model;
+  reset_model(m);
+  m.run_time = 0.0L;
+  m.sample_counter = 0;
+  store_factor(m, parse_real(factor_text, format));
+  const bool fresh_charge = is_fresh_charge(m.options.family);
+  if (fresh_charge) m.p_intake = m.p_amb;
+  evaluate_model_checked(m);
+
+  do {
+    if (fresh_charge) {
+      book_fresh_charge(m);
+      accumulate_fresh_charge(m);
+      step_and_count(m, step_limit);
+    } else {
+      step_and_count(m, step_limit);
+      keep_maximum(m);
+    }
+    sample(m, window);
+  } while (!seven_cycles_done(m));
+
+  const real response = response_value(m);
+  window.append_response(format_real(response, format));
+  return response;
+}
+
+}  // namespace
+
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, std::int32_t step_limit) {
+  window.set_start_enabled(false);
+  real response = 0.0L;
+  try {
+    response = run_cycles(m, variant, factor_text, format, window, step_limit);
+  } catch (...) {
+    window.set_start_enabled(true);
+    throw;
+  }
+  window.set_start_enabled(true);
+  return response;
+}
+
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window) {
+  return run_experiment(m, variant, factor_text, format, window, run_step_limit);
+}
+
+}  // namespace motorlab
