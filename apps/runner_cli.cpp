@@ -1,0 +1,362 @@
+#include "apps/runner_cli.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <exception>
+#include <fstream>
+#include <iomanip>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "model/data.h"
+#include "ui/number_text.h"
+#include "ui/run_driver.h"
+#include "variants/variants.h"
+
+namespace motorlab {
+namespace {
+
+constexpr std::string_view usage_text =
+    "usage: motorlab list\n"
+    "       motorlab run STATION [FACTOR] [--trace FILE|-] [--digits N]\n"
+    "       motorlab sweep STATION FROM TO COUNT [--jobs N] [--digits N]\n"
+    "\n"
+    "  list    the stations, what their factor sets and what their response is\n"
+    "  run     one experiment; prints the response. FACTOR defaults to the station's own.\n"
+    "          --trace writes the chart points as CSV to FILE, or with the response to\n"
+    "          stdout for '-'\n"
+    "  sweep   COUNT experiments at evenly spaced factors from FROM to TO, on N threads\n"
+    "          (default: all cores); prints CSV factor,response,error in factor order\n"
+    "  --digits N  significant digits of the numbers written, 1 to 21 (default 15)\n"
+    "\n"
+    "Numbers are written and read with '.' as the decimal separator.\n"
+    "Exit status: 0 every run succeeded, 1 a run failed, 2 a usage error.\n";
+
+constexpr NumberFormat cli_format{'.'};
+constexpr NumberFormat catalogue_format{','};  // the stations' default factor texts
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string quoted(std::string_view text) {
+  std::string q = "'";
+  q.append(text);
+  q += '\'';
+  return q;
+}
+
+// The command line after the command word: positional arguments and the options' values.
+struct Arguments {
+  std::vector<std::string_view> positional;
+  std::optional<std::string_view> trace;
+  int digits = 15;
+  std::optional<int> jobs;
+};
+
+int whole_number(std::string_view option, std::string_view text, int lowest,
+                 int highest = std::numeric_limits<int>::max()) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    std::string range = "of at least " + std::to_string(lowest);
+    if (highest != std::numeric_limits<int>::max()) {
+      range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
+    }
+    throw UsageError(std::string(option) + " wants a whole number " + range + ", not " +
+                     quoted(text));
+  }
+  return value;
+}
+
+// Options may stand anywhere after the command, as "--name value" or "--name=value"; a lone
+// "-" and negative numbers are positional.
+Arguments parse_arguments(std::span<const std::string_view> args,
+                          std::span<const std::string_view> allowed) {
+  Arguments parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (!arg.starts_with("--")) {
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      throw UsageError("unknown option " + quoted(name));
+    }
+    if (!value) {
+      if (i + 1 == args.size() || args[i + 1].starts_with("--")) {
+        throw UsageError(std::string(name) + " wants a value");
+      }
+      value = args[++i];
+    }
+    if (name == "--trace") {
+      if (value->empty()) throw UsageError("--trace wants a file name or '-'");
+      parsed.trace = *value;
+    } else if (name == "--digits") {
+      parsed.digits = whole_number(name, *value, 1, 21);
+    } else if (name == "--jobs") {
+      parsed.jobs = whole_number(name, *value, 1);
+    }
+  }
+  return parsed;
+}
+
+const Variant& station(std::string_view name) {
+  const Variant* v = find_variant(name);
+  if (v == nullptr) throw UsageError("unknown station " + quoted(name) + " (see: motorlab list)");
+  return *v;
+}
+
+// A field of a CSV row, quoted when it holds a separator, a quote or a line break.
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string field = "\"";
+  for (char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  field += '"';
+  return field;
+}
+
+// A CSV column name from a quantity: "cylinder pressure", "MPa" -> "cylinder_pressure_MPa".
+std::string column_name(QuantityInfo q) {
+  std::string name(q.name);
+  std::replace(name.begin(), name.end(), ' ', '_');
+  name += '_';
+  name.append(q.unit);
+  return name;
+}
+
+// The window of a headless run: keeps the chart points, wants nothing else.
+class TraceWindow final : public RunWindow {
+ public:
+  void set_start_enabled(bool) override {}
+  void clear_results() override { points.clear(); }
+  void add_chart_point(double x, double y) override { points.emplace_back(x, y); }
+  void append_response(const std::string&) override {}
+  void process_pending_messages() override {}
+
+  std::vector<std::pair<double, double>> points;
+};
+
+class NoWindow final : public RunWindow {
+ public:
+  void set_start_enabled(bool) override {}
+  void clear_results() override {}
+  void add_chart_point(double, double) override {}
+  void append_response(const std::string&) override {}
+  void process_pending_messages() override {}
+};
+
+int list_stations(std::span<const std::string_view> args, std::ostream& out) {
+  if (!parse_arguments(args, {}).positional.empty()) throw UsageError("list takes no arguments");
+  for (const Variant& v : catalogue()) {
+    const QuantityInfo factor = factor_info(v);
+    const QuantityInfo response = response_info(v);
+    const std::string default_factor =
+        format_real(parse_real(v.default_factor_text, catalogue_format), cli_format);
+    out << std::left << std::setw(12) << v.name << factor.name << " [" << factor.unit
+        << "], default " << default_factor << " -> " << response.name << " [" << response.unit
+        << "]\n";
+  }
+  return exit_ok;
+}
+
+void write_trace(std::ostream& trace, const Variant& v, std::string_view factor_shown,
+                 const std::vector<std::pair<double, double>>& points, int digits) {
+  const QuantityInfo factor = factor_info(v);
+  const QuantityInfo chart = chart_info(v);
+  trace << "# station: " << v.name << " (" << v.caption << ")\n"
+        << "# factor: " << factor.name << " = " << factor_shown << " " << factor.unit << "\n"
+        << "# plotted: " << chart.name << ", " << chart.unit << ", against run time, s\n"
+        << "time_s," << column_name(chart) << "\n";
+  for (const auto& [x, y] : points) {
+    trace << format_real(x, cli_format, digits) << ',' << format_real(y, cli_format, digits)
+          << '\n';
+  }
+}
+
+int run_one(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  constexpr std::string_view allowed[] = {"--trace", "--digits"};
+  const Arguments a = parse_arguments(args, allowed);
+  if (a.positional.empty()) throw UsageError("run wants a station");
+  if (a.positional.size() > 2) throw UsageError("run takes a station and at most one factor");
+  const Variant& v = station(a.positional[0]);
+
+  const bool own_factor = a.positional.size() == 2;
+  const std::string_view factor_text = own_factor ? a.positional[1] : v.default_factor_text;
+  const NumberFormat factor_format = own_factor ? cli_format : catalogue_format;
+  const std::string factor_shown =
+      own_factor ? std::string(factor_text)
+                 : format_real(parse_real(factor_text, factor_format), cli_format, a.digits);
+
+  // The trace file is opened first, so that a path we cannot write costs no run.
+  const bool trace_to_out = a.trace == "-";
+  std::ofstream trace_file;
+  if (a.trace && !trace_to_out) {
+    trace_file.open(std::string(*a.trace), std::ios::binary | std::ios::trunc);
+    if (!trace_file) {
+      err << "motorlab: cannot write the trace file " << quoted(*a.trace) << "\n";
+      return exit_run_failed;
+    }
+  }
+
+  Model m;
+  TraceWindow window;
+  real response = 0.0L;
+  std::optional<std::string> failure;
+  try {
+    response = run_experiment(m, v, factor_text, factor_format, window);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+
+  const QuantityInfo response_quantity = response_info(v);
+  const std::string response_text = format_real(response, cli_format, a.digits);
+  if (a.trace) {
+    std::ostream& trace = trace_to_out ? out : static_cast<std::ostream&>(trace_file);
+    write_trace(trace, v, factor_shown, window.points, a.digits);
+    // The last line tells a complete trace from the points of a failed run.
+    if (failure) {
+      trace << "# run failed: " << *failure << "\n";
+    } else {
+      trace << "# response: " << response_quantity.name << " = " << response_text << " "
+            << response_quantity.unit << "\n";
+    }
+    trace.flush();
+    if (!trace) {
+      err << "motorlab: the trace could not be written\n";
+      return exit_run_failed;
+    }
+  }
+  if (failure) {
+    err << *failure << "\n";
+    return exit_run_failed;
+  }
+  if (!trace_to_out) out << response_text << "\n";
+  return exit_ok;
+}
+
+struct SweepRow {
+  std::string factor, response, error;
+};
+
+// Evenly spaced from `from` to `to`, both included; the last is `to` itself.
+std::vector<real> sweep_factors(real from, real to, int count) {
+  std::vector<real> factors(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    factors[i] = i == 0           ? from
+                 : i == count - 1 ? to
+                                  : from + (to - from) * static_cast<real>(i) / (count - 1);
+  }
+  return factors;
+}
+
+real sweep_bound(std::string_view name, std::string_view text) {
+  try {
+    return parse_real(text, cli_format);
+  } catch (const ConversionError& e) {
+    throw UsageError(std::string(name) + ": " + e.what());
+  }
+}
+
+int sweep(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+          bool show_progress) {
+  constexpr std::string_view allowed[] = {"--jobs", "--digits"};
+  const Arguments a = parse_arguments(args, allowed);
+  if (a.positional.size() != 4) throw UsageError("sweep wants STATION FROM TO COUNT");
+  const Variant& v = station(a.positional[0]);
+  const real from = sweep_bound("FROM", a.positional[1]);
+  const real to = sweep_bound("TO", a.positional[2]);
+  const int count = whole_number("COUNT", a.positional[3], 1);
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int jobs = std::min(a.jobs.value_or(cores), count);
+
+  // Each run reads the factor as it is written in its row, so that `motorlab run` with that
+  // text gives the same response.
+  std::vector<SweepRow> rows(static_cast<std::size_t>(count));
+  const std::vector<real> factors = sweep_factors(from, to, count);
+  for (int i = 0; i < count; ++i)
+    rows[i].factor = format_real(factors[i], cli_format, a.digits);
+
+  std::atomic<int> next{0};
+  int done = 0;
+  std::mutex progress_mutex;
+  const auto worker = [&] {
+    Model m;  // one engine per thread, reused run after run
+    NoWindow window;
+    for (int i = next++; i < count; i = next++) {
+      SweepRow& row = rows[i];
+      try {
+        const real response = run_experiment(m, v, row.factor, cli_format, window);
+        row.response = format_real(response, cli_format, a.digits);
+      } catch (const std::exception& e) {
+        row.error = e.what();
+      } catch (...) {
+        row.error = "unknown error";
+      }
+      if (show_progress) {
+        const std::lock_guard lock(progress_mutex);
+        err << "\rmotorlab: " << ++done << "/" << count << " runs" << std::flush;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 1; t < jobs; ++t)
+      threads.emplace_back(worker);
+    worker();
+  }
+  if (show_progress) err << "\n";
+
+  out << "factor,response,error\n";
+  bool all_ok = true;
+  for (const SweepRow& row : rows) {
+    out << row.factor << ',' << row.response << ',' << csv_field(row.error) << '\n';
+    all_ok = all_ok && row.error.empty();
+  }
+  return all_ok ? exit_ok : exit_run_failed;
+}
+
+}  // namespace
+
+int run_command_line(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
+                     bool show_progress) {
+  try {
+    if (args.empty()) throw UsageError("no command");
+    const std::string_view command = args[0];
+    const auto rest = args.subspan(1);
+    if (command == "help" || command == "--help" || command == "-h") {
+      out << usage_text;
+      return exit_ok;
+    }
+    if (command == "list") return list_stations(rest, out);
+    if (command == "run") return run_one(rest, out, err);
+    if (command == "sweep") return sweep(rest, out, err, show_progress);
+    throw UsageError("unknown command " + quoted(command));
+  } catch (const UsageError& e) {
+    err << "motorlab: " << e.what() << "\n\n" << usage_text;
+    return exit_usage;
+  } catch (const std::exception& e) {  // no memory or no thread for a sweep of that size
+    err << "motorlab: " << e.what() << "\n";
+    return exit_run_failed;
+  }
+}
+
+}  // namespace motorlab
