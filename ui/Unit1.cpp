@@ -1,0 +1,340 @@
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCloseEvent>
+#include <QColor>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPushButton>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "ui/run_driver.h"
+
+namespace motorlab {
+namespace {
+
+// The window was laid out at 120 pixels per inch; its pixel sizes and character heights are
+// in those design pixels.
+constexpr double design_dpi = 120.0;
+constexpr int form_width = 844, form_height = 587;  // outer size
+
+// The design's faces are not on Linux. Liberation Sans has Arial's metrics and comes closest
+// in width to the small sans serif the window was drawn with.
+const QStringList window_face{"Liberation Sans", "Arial", "DejaVu Sans"};
+const QStringList chart_face{"Arial", "Liberation Sans", "DejaVu Sans"};
+
+// The system colour of scroll-bar backgrounds of the desktop the stations were designed on.
+constexpr QColor scroll_bar_grey(200, 200, 200);
+constexpr QColor chart_panel_cream(255, 251, 240);
+constexpr QColor chart_text_blue(0, 0, 255);
+
+QColor to_qcolor(Rgb c) {
+  return QColor(c.red, c.green, c.blue);
+}
+
+QString to_qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at most about
+// `intervals` pieces.
+double tick_interval(double span, int intervals) {
+  const double raw = span / intervals;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * decade >= raw * (1 - 1e-9)) return m * decade;
+  }
+  return 10 * decade;
+}
+
+// The axis spans exactly the data, as the stations' chart always showed it, with its labels on
+// round multiples of the tick step and as many decimals as the step needs.
+void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
+  if (!(high > low)) {  // one value: give it room on both sides
+    const double pad = low == 0 ? 1.0 : std::abs(low) * 0.1;
+    low -= pad;
+    high += pad;
+  }
+  const double interval = tick_interval(high - low, intervals);
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
+  axis->setTickInterval(interval);
+  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+  axis->setRange(low, high);
+}
+
+constexpr int x_intervals = 10, y_intervals = 6;
+
+// A small chart with a red curve: the stations' window icon.
+QIcon station_icon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(chart_panel_cream);
+  p.drawRect(QRectF(1.5, 1.5, 29, 29));
+  p.setPen(QPen(Qt::red, 2.5));
+  const QPointF curve[] = {{4, 26}, {10, 26}, {15, 8}, {19, 24}, {24, 26}, {28, 12}};
+  p.drawPolyline(curve, std::size(curve));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+void ChartPoints::add(double x, double y) {
+  if (points_.empty()) {
+    min_x_ = max_x_ = x;
+    min_y_ = max_y_ = y;
+  } else {
+    min_x_ = std::min(min_x_, x);
+    max_x_ = std::max(max_x_, x);
+    min_y_ = std::min(min_y_, y);
+    max_y_ = std::max(max_y_, y);
+  }
+  points_.append(QPointF(x, y));
+}
+
+void ChartPoints::clear() {
+  points_.clear();
+}
+
+QRectF ChartPoints::bounds() const {
+  return QRectF(QPointF(min_x_, min_y_), QPointF(max_x_, max_y_));
+}
+
+NumberFormat number_format_of(const QLocale& locale) {
+  return NumberFormat{locale.decimalPoint() == QStringLiteral(",") ? ',' : '.'};
+}
+
+QString default_factor_text(const Variant& variant, NumberFormat format) {
+  std::string text(variant.default_factor_text);
+  std::replace(text.begin(), text.end(), ',', format.decimal_separator);
+  return QString::fromStdString(text);
+}
+
+// The five operations of a run on this window. The points wait in a buffer of their own and
+// reach the chart in one batch whenever the window is serviced, and once more at the end.
+class TForm1::StationRun final : public RunWindow {
+ public:
+  explicit StationRun(TForm1& form) : form_(form) {}
+
+  void set_start_enabled(bool enabled) override { form_.Button1->setEnabled(enabled); }
+
+  void clear_results() override {
+    points_.clear();
+    form_.ClearResults();
+  }
+
+  void add_chart_point(double x, double y) override { points_.add(x, y); }
+
+  void append_response(const std::string& text) override {
+    form_.ListBox1->addItem(QString::fromStdString(text));
+  }
+
+  void process_pending_messages() override {
+    show_points();
+    QCoreApplication::processEvents();
+  }
+
+  void show_points() { form_.show_points(points_); }
+
+ private:
+  TForm1& form_;
+  ChartPoints points_;
+};
+
+TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
+    : QWidget(parent),
+      variant_(variant),
+      locale_(locale),
+      format_(number_format_of(locale)),
+      scale_(logicalDpiY() / design_dpi) {
+  setWindowTitle(to_qstring(variant.caption));
+  setWindowIcon(station_icon());
+  move(scaled(variant.left), scaled(variant.top));
+  // Where a window manager adds a frame, it comes on top of this size.
+  resize(scaled(form_width), scaled(form_height));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, scroll_bar_grey);
+  setPalette(palette);
+  setFont(design_font(window_face, 13));
+
+  build_controls();
+  report_error = [this](const QString& message) { show_error(message); };
+}
+
+int TForm1::scaled(int design_pixels) const {
+  return static_cast<int>(std::lround(design_pixels * scale_));
+}
+
+// A character height in design pixels is a point size, whatever the screen.
+QFont TForm1::design_font(const QStringList& families, int character_height) const {
+  QFont font = this->font();
+  font.setFamilies(families);
+  font.setPointSizeF(character_height * 72.0 / design_dpi);
+  return font;
+}
+
+void TForm1::build_controls() {
+  // A caption is as large as its text: where the face here is larger than the design's, the
+  // label grows to the right and down instead of cutting its text off.
+  const auto place_label = [this](QLabel* label, int left, int top, int width) {
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(design_font(window_face, 15));
+    const QSize needed = label->sizeHint();
+    label->setGeometry(scaled(left), scaled(top), std::max(scaled(width), needed.width()),
+                       std::max(scaled(16), needed.height()));
+  };
+
+  Label1 = new QLabel(to_qstring(variant_.response_caption), this);
+  place_label(Label1, 528, 11, variant_.response_label_width);
+
+  Label2 = new QLabel(to_qstring(variant_.factor_caption), this);
+  Label2->setLayoutDirection(Qt::LeftToRight);
+  place_label(Label2, variant_.factor_label_left, 16, variant_.factor_label_width);
+
+  Button1 = new QPushButton(QStringLiteral("Пуск"), this);
+  QFont bold = design_font(window_face, 15);
+  bold.setBold(true);
+  Button1->setFont(bold);
+  Button1->setToolTip(QStringLiteral("Нажмите для запуска программы"));
+  Button1->setGeometry(scaled(64), scaled(488), scaled(81), scaled(33));
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setToolTip(QStringLiteral("Значение функции отклика (Y)"));
+  // One line tall: a horizontal scroll bar would cover the only line.
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setGeometry(scaled(552), scaled(40), scaled(97), scaled(25));
+
+  build_chart();
+  Chart1->setGeometry(scaled(24), scaled(88), scaled(721), scaled(377));
+
+  Edit1 = new QLineEdit(default_factor_text(variant_, format_), this);
+  Edit1->setToolTip(QStringLiteral("Поле ввода значения фактора Х"));
+  Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
+
+  setTabOrder(Button1, ListBox1);
+  setTabOrder(ListBox1, Chart1);
+  setTabOrder(Chart1, Edit1);
+  Button1->setFocus();
+}
+
+void TForm1::build_chart() {
+  auto* chart = new QChart;
+  chart->legend()->hide();
+  chart->setDropShadowEnabled(false);
+  chart->setBackgroundRoundness(0);
+  chart->setBackgroundBrush(chart_panel_cream);
+  chart->setBackgroundPen(Qt::NoPen);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  // The back wall is white but not filled: the cream panel shows through, inside a frame.
+  chart->setPlotAreaBackgroundBrush(QBrush(Qt::white, Qt::NoBrush));
+  chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
+  chart->setPlotAreaBackgroundVisible(true);
+  chart->setTitle(to_qstring(variant_.chart_title));
+  chart->setTitleFont(design_font(chart_face, 17));
+  chart->setTitleBrush(chart_text_blue);
+  chart->setLocale(locale_);
+  chart->setLocalizeNumbers(true);
+
+  Series1 = new QLineSeries;
+  chart->addSeries(Series1);  // the chart's theme styles a series as it is added
+  Series1->setPen(QPen(to_qcolor(variant_.series_colour), 2));
+  Series1->setPointsVisible(false);
+  Series1->setPointLabelsVisible(false);
+
+  const auto make_axis = [&](const QString& title, Qt::Alignment side) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setTitleFont(design_font(chart_face, 15));
+    axis->setTitleBrush(chart_text_blue);
+    axis->setLabelsFont(design_font(chart_face, 13));
+    axis->setLabelsColor(Qt::black);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    chart->addAxis(axis, side);
+    Series1->attachAxis(axis);
+    return axis;
+  };
+  axis_x_ = make_axis(QStringLiteral("Время, с"), Qt::AlignBottom);
+  axis_y_ = make_axis(to_qstring(variant_.left_axis_title), Qt::AlignLeft);
+  fit_axis(axis_x_, 0, 1, x_intervals);
+  fit_axis(axis_y_, 0, 1, y_intervals);
+
+  Chart1 = new QChartView(chart, this);
+  Chart1->setRenderHint(QPainter::Antialiasing);
+  Chart1->setBackgroundBrush(chart_panel_cream);
+  Chart1->setFrameShape(QFrame::Box);
+  Chart1->setFrameShadow(QFrame::Plain);
+  Chart1->setLineWidth(1);
+}
+
+void TForm1::ClearResults() {
+  Series1->clear();
+  ListBox1->clear();
+  fit_axis(axis_x_, 0, 1, x_intervals);
+  fit_axis(axis_y_, 0, 1, y_intervals);
+  Chart1->viewport()->repaint();
+}
+
+void TForm1::show_points(const ChartPoints& points) {
+  Series1->replace(points.points());
+  if (points.empty()) return;
+  const QRectF b = points.bounds();
+  fit_axis(axis_x_, b.left(), b.right(), x_intervals);
+  fit_axis(axis_y_, b.top(), b.bottom(), y_intervals);
+}
+
+void TForm1::Button1Click() {
+  const std::string factor_text = Edit1->text().toStdString();
+  std::optional<QString> error;
+  running_ = true;
+  StationRun run(*this);
+  try {
+    run_experiment(model_, variant_, factor_text, format_, run);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  } catch (...) {
+    error = QStringLiteral("Расчёт прерван непредвиденной ошибкой");
+  }
+  run.show_points();
+  running_ = false;
+
+  if (error) report_error(*error);
+  if (close_requested_) {
+    close_requested_ = false;
+    close();
+  }
+}
+
+void TForm1::show_error(const QString& message) {
+  QMessageBox::critical(this, windowTitle(), message);
+}
+
+// The run owns the window until it ends; a close asked for meanwhile is carried out then.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    close_requested_ = true;
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace motorlab
