@@ -1,0 +1,26 @@
+// One station program: the window of its catalogue row, until the window is closed. The build
+// compiles this once per station, naming the station.
+#include <QApplication>
+#include <cstdio>
+#include <string_view>
+
+#include "ui/Unit1.h"
+#include "variants/variants.h"
+
+namespace {
+constexpr std::string_view station_name = MOTORLAB_STATION;
+}
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);  // Qt's own options only; a station reads none
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(station_name.data(), station_name.size()));
+  const motorlab::Variant* variant = motorlab::find_variant(station_name);
+  if (variant == nullptr) {
+    std::fprintf(stderr, "%.*s: the catalogue has no such station\n",
+                 static_cast<int>(station_name.size()), station_name.data());
+    return 1;
+  }
+  motorlab::TForm1 Form1(*variant);
+  Form1.show();
+  return application.exec();
+}

@@ -1,0 +1,35 @@
+# The nine station programs, one entry point compiled once per station, and a desktop entry for
+# each: its Russian name says what the station varies and what it measures.
+if(NOT TARGET motorlab_window)
+  return()
+endif()
+include(GNUInstallDirs)
+
+set(motorlab_stations
+  "motorlab-1=ДВС 1: цикловая масса топлива → максимальная температура газа"
+  "motorlab-2=ДВС 2: цикловая масса топлива → максимальная температура газа"
+  "motorlab-3=ДВС 3: цикловая масса топлива → максимальное давление в цилиндре"
+  "motorlab-3b=ДВС 3b: цикловая масса топлива → максимальное давление в цилиндре"
+  "motorlab-5=ДВС 5: давление наддува → масса свежего заряда"
+  "motorlab-6=ДВС 6: давление наддува → масса свежего заряда"
+  "motorlab-8=ДВС 8: диаметр тарелки впускного клапана → масса свежего заряда"
+  "motorlab-9=ДВС 9: диаметр тарелки выпускного клапана → масса свежего заряда"
+  "motorlab-10=ДВС 10: диаметр тарелки выпускного клапана → масса свежего заряда")
+
+foreach(entry IN LISTS motorlab_stations)
+  string(FIND "${entry}" "=" split)
+  string(SUBSTRING "${entry}" 0 ${split} station)
+  math(EXPR split "${split} + 1")
+  string(SUBSTRING "${entry}" ${split} -1 station_title)
+
+  add_executable(${station} ${CMAKE_CURRENT_LIST_DIR}/station.cpp)
+  target_compile_definitions(${station} PRIVATE MOTORLAB_STATION="${station}")
+  target_link_libraries(${station} PRIVATE motorlab_window)
+  install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+  set(station_exec "${CMAKE_INSTALL_FULL_BINDIR}/${station}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/station.desktop.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endforeach()
