@@ -1,0 +1,267 @@
+// The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/runner_cli.h"
+
+namespace motorlab {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome motorlab(std::vector<std::string_view> args, bool show_progress = false) {
+  std::ostringstream out, err;
+  const int status = run_command_line(args, out, err, show_progress);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    result.push_back(line);
+  return result;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string temp_path(std::string_view name) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "motorlab_" + test->name() + "_" + std::string(name);
+}
+
+constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program, from CMake
+
+constexpr std::string_view stall_message =
+    "Двигатель остановился: коленчатый вал не вращается, расчёт прерван";
+
+TEST(Runner, ListsTheNineStations) {
+  const Outcome r = motorlab({"list"});
+  EXPECT_EQ(r.status, exit_ok);
+  const auto rows = lines(r.out);
+  const char* names[] = {"motorlab-1 ", "motorlab-2 ", "motorlab-3 ", "motorlab-3b ", "motorlab-5 ",
+                         "motorlab-6 ", "motorlab-8 ", "motorlab-9 ", "motorlab-10 "};
+  ASSERT_EQ(rows.size(), std::size(names));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_TRUE(rows[i].starts_with(names[i])) << rows[i];
+  EXPECT_NE(rows[6].find("intake valve plate diameter [m], default 0.0368"), std::string::npos);
+}
+
+TEST(Runner, RunPrintsTheResponse) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* out;
+  } cases[] = {
+      {{"run", "motorlab-8"}, "0.504521639001234\n"},  // the station's own "0,0368"
+      {{"run", "motorlab-8", "0.0368"}, "0.504521639001234\n"},
+      {{"run", "motorlab-8", "--digits", "21"}, "0.504521639001233611669\n"},
+      {{"run", "--digits=4", "motorlab-8", "0.0368"}, "0.5045\n"},
+      {{"run", "motorlab-3b"}, "14.5810861414357\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string err;
+  } cases[] = {
+      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value\n"},
+      {{"run", "motorlab-1", "0"}, "Floating point division by zero\n"},
+      {{"run", "motorlab-5", "0.001"}, std::string(stall_message) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_run_failed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Runner, UsageErrorsExitWithTwo) {
+  const std::vector<std::string_view> cases[] = {
+      {},
+      {"frobnicate"},
+      {"list", "motorlab-8"},
+      {"run"},
+      {"run", "motorlab-4"},
+      {"run", "motorlab-8", "0.03", "0.04"},
+      {"run", "motorlab-8", "--jobs", "2"},
+      {"run", "motorlab-8", "--bogus"},
+      {"run", "motorlab-8", "0.03", "-x"},  // "-x" is no option but a second factor
+      {"run", "motorlab-8", "--trace"},
+      {"run", "motorlab-8", "--trace="},
+      {"run", "motorlab-8", "--trace", "--digits", "3"},
+      {"run", "motorlab-8", "--digits"},
+      {"run", "motorlab-8", "--digits", "0"},
+      {"run", "motorlab-8", "--digits", "22"},
+      {"run", "motorlab-8", "--digits", "7x"},
+      {"run", "motorlab-8", "--digits", "99999999999999999999"},
+      {"sweep", "motorlab-8", "0.03", "0.04"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "3", "4"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "0"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "-1"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2.5"},
+      {"sweep", "motorlab-8", "0,03", "0.04", "2"},
+      {"sweep", "motorlab-8", "0.03", "nan", "2"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--trace", "-"},
+      {"sweep", "motorlab-0", "0.03", "0.04", "2"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (auto a : args)
+      shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const Outcome r = motorlab(args);
+    EXPECT_EQ(r.status, exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
+    EXPECT_NE(r.err.find("usage: motorlab list"), std::string::npos);
+  }
+  const Outcome help = motorlab({"--help"});
+  EXPECT_EQ(help.status, exit_ok);
+  EXPECT_TRUE(help.out.starts_with("usage: motorlab list"));
+}
+
+void expect_trace_of_the_reference_run(const std::string& trace) {
+  const auto rows = lines(trace);
+  ASSERT_EQ(rows.size(), 4u + 277u + 1u);
+  EXPECT_EQ(rows[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(rows[1], "# factor: intake valve plate diameter = 0.0368 m");
+  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle, g, against run time, s");
+  EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
+  EXPECT_EQ(rows[4], "0.001,0");
+  EXPECT_TRUE(rows[280].starts_with("0.277,")) << rows[280];
+  EXPECT_EQ(rows[281], "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
+}
+
+TEST(Runner, TraceToStandardOutputAndToAFile) {
+  const Outcome to_out = motorlab({"run", "motorlab-8", "--trace", "-"});
+  EXPECT_EQ(to_out.status, exit_ok);
+  expect_trace_of_the_reference_run(to_out.out);
+
+  const std::string path = temp_path("trace.csv");
+  const Outcome to_file = motorlab({"run", "motorlab-8", "0.0368", "--trace", path});
+  EXPECT_EQ(to_file.status, exit_ok);
+  EXPECT_EQ(to_file.out, "0.504521639001234\n");
+  const std::string written = read_file(path);
+  EXPECT_EQ(written, to_out.out);
+  std::remove(path.c_str());
+}
+
+// The points of a failed run are kept, and the trace says that the run failed.
+TEST(Runner, TraceOfAFailedRun) {
+  const std::string path = temp_path("stall.csv");
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace=" + path});
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_EQ(r.err, std::string(stall_message) + "\n");
+  const auto rows = lines(read_file(path));
+  ASSERT_GT(rows.size(), 100u);
+  EXPECT_EQ(rows[1], "# factor: boost pressure = 0.001 MPa");
+  EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
+  EXPECT_EQ(rows.back(), "# run failed: " + std::string(stall_message));
+  std::remove(path.c_str());
+
+  const Outcome unwritable =
+      motorlab({"run", "motorlab-8", "--trace", "/nonexistent-directory/trace.csv"});
+  EXPECT_EQ(unwritable.status, exit_run_failed);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_NE(unwritable.err.find("cannot write the trace file"), std::string::npos);
+}
+
+// The rows come in factor order on any number of threads, and each is what a single run of
+// its factor text gives.
+TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
+  const Outcome one = motorlab({"sweep", "motorlab-8", "0.03", "0.04", "5", "--jobs", "1"});
+  const Outcome three = motorlab({"sweep", "--jobs=3", "motorlab-8", "0.03", "0.04", "5"});
+  EXPECT_EQ(one.status, exit_ok);
+  EXPECT_EQ(three.status, exit_ok);
+  EXPECT_EQ(three.out, one.out);
+  const auto rows = lines(one.out);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "factor,response,error");
+  const char* factors[] = {"0.03", "0.0325", "0.035", "0.0375", "0.04"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::string& row = rows[i + 1];
+    ASSERT_TRUE(row.starts_with(std::string(factors[i]) + ",")) << row;
+    ASSERT_TRUE(row.ends_with(",")) << row;  // no error
+    const Outcome single = motorlab({"run", "motorlab-8", factors[i]});
+    EXPECT_EQ(row, std::string(factors[i]) + "," + lines(single.out).at(0) + ",");
+  }
+}
+
+TEST(Runner, SweepRowsOfFailedRuns) {
+  const Outcome r = motorlab({"sweep", "motorlab-5", "0.001", "0.1", "3", "--jobs", "2"});
+  EXPECT_EQ(r.status, exit_run_failed);
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  // The message holds a comma, so its field is quoted.
+  EXPECT_EQ(rows[1], "0.001,,\"" + std::string(stall_message) + "\"");
+  EXPECT_EQ(rows[2].substr(0, 7), "0.0505,");
+  EXPECT_EQ(rows[3], "0.1,0.495017824001385,");
+
+  const Outcome fault = motorlab({"sweep", "motorlab-1", "0", "0", "1"});
+  EXPECT_EQ(fault.status, exit_run_failed);
+  EXPECT_EQ(fault.out, "factor,response,error\n0,,Floating point division by zero\n");
+}
+
+TEST(Runner, ProgressOnlyWhenAsked) {
+  const std::vector<std::string_view> args = {"sweep", "motorlab-8", "0.0368", "0.0368", "2"};
+  EXPECT_EQ(motorlab(args, false).err, "");
+  const Outcome shown = motorlab(args, true);
+  EXPECT_EQ(shown.status, exit_ok);
+  EXPECT_NE(shown.err.find("2/2 runs"), std::string::npos) << shown.err;
+}
+
+// The program itself: its exit status and standard output.
+TEST(Runner, TheProgram) {
+  const struct {
+    std::string args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"run motorlab-8", 0, "0.504521639001234\n"},
+      {"run motorlab-8 0,0368", 1, ""},
+      {"run motorlab-8 0.0368 extra", 2, ""},
+      {"", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string command = std::string("'") + runner_path + "' " + c.args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
+    const int wait_status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    EXPECT_EQ(WEXITSTATUS(wait_status), c.status);
+    if (c.status == 0) EXPECT_EQ(output, c.out);
+    if (c.status != 0) EXPECT_FALSE(output.empty());  // the message went to stderr
+  }
+}
+
+}  // namespace
+}  // namespace motorlab
