@@ -46,7 +46,7 @@ real chart_value(const Model& m) {
     case Family::boost:
       return (m.fresh_in_acc + m.fresh_back_acc) * 1000.0L;  // g
     case Family::fuel_temperature:
-      return m.state.temp - 273.0L;  // degrees Celsius, by 273 as the stations always did
+      return m.state.temp - 273.0L;  // degrees Celsius: 273, not 273.15, as the stations show it
     case Family::fuel_pressure:
       return m.p_cyl / 1000000.0L;  // MPa
   }

@@ -38,8 +38,8 @@ class RunAbandoned : public std::runtime_error {
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window);
 
-// A run of seven cycles takes 5000 to 7000 steps; one that has not reached its stop angle after
-// this many is abandoned with RunAbandoned.
+// Seven cycles take a few thousand steps, about 10000 for an engine close to stalling; a run that
+// has not reached its stop angle after this many is abandoned with RunAbandoned.
 inline constexpr std::int32_t run_step_limit = 1'000'000;
 
 // run_experiment with another step limit, so that the limit can be reached in a test.
