@@ -27,7 +27,7 @@ foreach(entry IN LISTS motorlab_stations)
   target_link_libraries(${station} PRIVATE motorlab_window)
   install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  set(station_exec "${CMAKE_INSTALL_FULL_BINDIR}/${station}")
+  # Started by name from the PATH, so the entry holds wherever the programs are installed.
   configure_file(${CMAKE_CURRENT_LIST_DIR}/station.desktop.in
                  ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop

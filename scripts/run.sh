@@ -4,27 +4,37 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 station="${1:-motorlab-8}"
 
+stations=(motorlab-1 motorlab-2 motorlab-3 motorlab-3b motorlab-5 motorlab-6
+  motorlab-8 motorlab-9 motorlab-10)
+if [[ " ${stations[*]} " != *" $station "* ]]; then
+  echo "There is no station '$station'. The stations are: ${stations[*]}" >&2
+  exit 2
+fi
+
 bash scripts/install-deps.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
 
 bin=build/release/apps
-if [[ -x "$bin/$station" ]]; then
-  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
-    echo "There is no display to show the window on. Start it under a virtual display, e.g.:" >&2
-    echo "  bash scripts/install-deps.sh --display" >&2
-    echo "  xvfb-run -a -s \"-screen 0 1024x768x24\" $bin/$station" >&2
-    exit 1
+if [[ ! -x "$bin/$station" ]]; then
+  echo "The station windows were not built (Qt 6 Widgets and Charts were not found)." >&2
+  if [[ -x "$bin/motorlab" ]]; then
+    echo "Running the experiment headless instead:" >&2
+    exec "$bin/motorlab" run "$station"
   fi
-  exec "$bin/$station"
+  exit 1
 fi
 
-echo "The station window '$station' is not part of this build yet." >&2
-if [[ -x "$bin/motorlab" ]] && "$bin/motorlab" list | grep -q "^$station\b"; then
-  echo "Running the experiment headless instead:" >&2
-  exec "$bin/motorlab" run "$station"
+# Qt picks its platform from the environment: an X or Wayland display, or QT_QPA_PLATFORM.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  cat >&2 <<MSG
+There is no display to show the window of $station on. Without a screen, start it on a
+virtual display and take a picture of it:
+  bash scripts/install-deps.sh --display
+  xvfb-run -a -s "-screen 0 1024x768x24" sh -c '$bin/$station & sleep 2; import -window root $station.png; kill \$!'
+or run its experiment without a window:
+  $bin/motorlab run $station
+MSG
+  exit 1
 fi
-echo "What is there so far: the engine model with its tests and benchmark:" >&2
-echo "  ctest --preset release          the model's tests" >&2
-echo "  build/release/bench/motorlab_bench   one evaluation, one step, seven cycles" >&2
-exit 1
+exec "$bin/$station"
