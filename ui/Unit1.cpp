@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMargins>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -77,7 +79,7 @@ void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
   axis->setRange(low, high);
 }
 
-constexpr int x_intervals = 10, y_intervals = 6;
+constexpr int x_intervals = 10, y_intervals = 8;
 
 // A small chart with a red curve: the stations' window icon.
 QIcon station_icon() {
@@ -166,9 +168,8 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
       scale_(logicalDpiY() / design_dpi) {
   setWindowTitle(to_qstring(variant.caption));
   setWindowIcon(station_icon());
-  move(scaled(variant.left), scaled(variant.top));
-  // Where a window manager adds a frame, it comes on top of this size.
-  resize(scaled(form_width), scaled(form_height));
+  move(scaled(variant.left), scaled(variant.top));  // of the frame, where there is one
+  resize(scaled(form_width), scaled(form_height));  // until the frame is known
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, scroll_bar_grey);
   setPalette(palette);
@@ -321,6 +322,28 @@ void TForm1::Button1Click() {
     close_requested_ = false;
     close();
   }
+}
+
+// The designed size is the outer one, frame included. A window system tells the frame only once
+// it has put one around the shown window (at once offscreen, with the first move under a window
+// manager); then the window is made as much smaller, once.
+void TForm1::fit_into_frame() {
+  if (frame_fitted_ || windowHandle() == nullptr) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  frame_fitted_ = true;
+  resize(scaled(form_width) - frame.left() - frame.right(),
+         scaled(form_height) - frame.top() - frame.bottom());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  fit_into_frame();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  fit_into_frame();
 }
 
 void TForm1::show_error(const QString& message) {

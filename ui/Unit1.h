@@ -76,12 +76,15 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   class StationRun;  // the window's side of a run
 
   void build_controls();
   void build_chart();
+  void fit_into_frame();
   void show_points(const ChartPoints& points);
   void show_error(const QString& message);
   int scaled(int design_pixels) const;
@@ -96,6 +99,7 @@ class TForm1 : public QWidget {
   Model model_;
   bool running_ = false;
   bool close_requested_ = false;
+  bool frame_fitted_ = false;
 };
 
 // The decimal separator the run driver uses for a locale: ',' where the locale writes a comma,
