@@ -67,6 +67,7 @@ double tick_interval(double span, int intervals) {
 // The axis spans exactly the data, as the stations' chart always showed it, with its labels on
 // round multiples of the tick step and as many decimals as the step needs.
 void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
+  if (!std::isfinite(low) || !std::isfinite(high - low)) return;  // no scale to fit
   if (!(high > low)) {  // one value: give it room on both sides
     const double pad = low == 0 ? 1.0 : std::abs(low) * 0.1;
     low -= pad;
@@ -303,6 +304,7 @@ void TForm1::show_points(const ChartPoints& points) {
 }
 
 void TForm1::Button1Click() {
+  if (running_) return;  // Start is disabled during a run; a call from code waits too
   const std::string factor_text = Edit1->text().toStdString();
   std::optional<QString> error;
   running_ = true;

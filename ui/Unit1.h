@@ -70,8 +70,6 @@ class TForm1 : public QWidget {
   // How a run error reaches the user: a message box with a stop icon unless replaced.
   std::function<void(const QString& message)> report_error;
 
-  const Variant& variant() const { return variant_; }
-  NumberFormat number_format() const { return format_; }
   bool running() const { return running_; }
 
  protected:
