@@ -66,6 +66,7 @@ void reset_fuel_build(Model& m) {
 }  // namespace
 
 void reset_model(Model& m) {
+  m.last_evaluation.valid = false;
   if (is_fresh_charge(m.options.family)) {
     reset_fresh_charge_build(m);
   } else {

@@ -115,6 +115,16 @@ struct Model {
   real response_max = 0;             // fuel builds: running maximum of temp (K) or p_cyl (Pa)
 
   std::array<State, 4> k_stage{};  // integrator work: step * dstate of each stage
+
+  // Integrator work: what the last evaluation of a step was computed from and what it gave. The
+  // next step's stage 1 evaluates the same state; when none of its inputs moved in between, it
+  // takes these derivatives instead of evaluating again.
+  struct LastEvaluation {
+    bool valid = false;
+    std::array<real, 27> inputs{};
+    State dstate{};
+    bool intake_open = false;
+  } last_evaluation;
 };
 
 // Every parameter and the initial state of the options' family, in the order the engine's

@@ -10,14 +10,31 @@ real real_power(real base, real exponent) {
   return expl(exponent * logl(base));
 }
 
+std::pair<real, real> real_powers(real base, real e1, real e2) {
+  if (base == 0.0L) return {real_power(base, e1), real_power(base, e2)};
+  const real ln_base = logl(base);
+  return {expl(e1 * ln_base), expl(e2 * ln_base)};
+}
+
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 // Two-harmonic slider-crank approximation, lambda = r / L.
 
-real piston_travel(real phi) {
-  return crank_radius * ((1.0L + rod_ratio * (1.0L - cosl(2.0L * phi)) / 4.0L) - cosl(phi));
+AngleCosines angle_cosines(real x) {
+  return {cosl(x), cosl(2.0L * x)};
 }
 
-real cylinder_volume(real phi) {
+AngleTrig angle_trig(real x) {
+  AngleTrig t;
+  sincosl(x, &t.sin_x, &t.cos_x);
+  sincosl(2.0L * x, &t.sin_2x, &t.cos_2x);
+  return t;
+}
+
+real piston_travel(AngleCosines phi) {
+  return crank_radius * ((1.0L + rod_ratio * (1.0L - phi.cos_2x) / 4.0L) - phi.cos_x);
+}
+
+real cylinder_volume(AngleCosines phi) {
   return piston_travel(phi) * piston_area + v_comp;
 }
 
@@ -25,23 +42,23 @@ real cycle_angle(real phi) {
   return phi - truncl(phi / cycle_period) * cycle_period;
 }
 
-real piston_dx_dphi(real phi) {
-  return crank_radius * (sinl(phi) + (rod_ratio / 2.0L) * sinl(2.0L * phi));
+real piston_dx_dphi(const AngleTrig& phi) {
+  return crank_radius * (phi.sin_x + (rod_ratio / 2.0L) * phi.sin_2x);
 }
 
-real piston_d2x_dphi2(real phi) {
-  return crank_radius * (cosl(phi) + rod_ratio * cosl(2.0L * phi));
+real piston_d2x_dphi2(AngleCosines phi) {
+  return crank_radius * (phi.cos_x + rod_ratio * phi.cos_2x);
 }
 
 // Not the rod-angle cosine: the engine's own approximation, in which cos 2phi is quartered
 // before it is subtracted and lambda enters to the first power.
-real crank_torque_arm(real phi) {
-  const real d = 1.0L - rod_ratio * (1.0L - cosl(2.0L * phi) / 4.0L);
-  return crank_radius * sinl(phi) * (1.0L + rod_ratio * cosl(phi) / d);
+real crank_torque_arm(const AngleTrig& phi) {
+  const real d = 1.0L - rod_ratio * (1.0L - phi.cos_2x / 4.0L);
+  return crank_radius * phi.sin_x * (1.0L + rod_ratio * phi.cos_x / d);
 }
 
-real piston_velocity(real omega, real phi) {
-  return (sinl(phi) + (rod_ratio / 2.0L) * sinl(2.0L * phi)) * (crank_radius * omega);
+real piston_velocity(real omega, const AngleTrig& phi) {
+  return (phi.sin_x + (rod_ratio / 2.0L) * phi.sin_2x) * (crank_radius * omega);
 }
 
 // Strictly between 45 and 630 degrees of the cycle.
@@ -76,8 +93,8 @@ real critical_pressure_ratio(real k) {
 real flow_function(real p_up, real p_down, real k) {
   const real beta = p_down / p_up;
   if (beta >= critical_pressure_ratio(k)) {
-    return sqrtl(2.0L * k / (k - 1.0L) *
-                 (real_power(beta, 2.0L / k) - real_power(beta, (k + 1.0L) / k)));
+    const auto [beta_2_k, beta_k1_k] = real_powers(beta, 2.0L / k, (k + 1.0L) / k);
+    return sqrtl(2.0L * k / (k - 1.0L) * (beta_2_k - beta_k1_k));
   }
   // Choked: the maximum of the subcritical branch, whatever the downstream pressure.
   return sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
@@ -208,20 +225,40 @@ real burn_progress(real theta) {
   return (theta - combustion_start) / combustion_length;
 }
 
-real wiebe_rate(real omega, real y) {
-  return wiebe_cm1 * omega / combustion_length * real_power(y, wiebe_m) *
-         expl(-wiebe_c * real_power(y, wiebe_m1));
+namespace {
+
+// y^m and y^(m + 1) from one logarithm: the bits of two separate real_power calls.
+CombustionPhase wiebe_terms(real theta, real y) {
+  const auto [y_pow_m, y_pow_m1] = real_powers(y, wiebe_m, wiebe_m1);
+  return {
+      .burning = true, .theta = theta, .y_pow_m = y_pow_m, .unburned = expl(-wiebe_c * y_pow_m1)};
 }
 
-real heat_release_rate(real phi_cycle, real omega, real fuel_mass) {
+}  // namespace
+
+CombustionPhase combustion_phase(real phi_cycle) {
   const real theta = window_angle(phi_cycle);
-  if (!combustion_window(theta)) return 0.0L;
-  return wiebe_rate(omega, burn_progress(theta)) * (fuel_mass * lower_heating_value) / heat_divisor;
+  if (!combustion_window(theta)) return CombustionPhase{.theta = theta};
+  return wiebe_terms(theta, burn_progress(theta));
+}
+
+real wiebe_rate(real omega, const CombustionPhase& phase) {
+  return wiebe_cm1 * omega / combustion_length * phase.y_pow_m * phase.unburned;
+}
+
+real wiebe_rate(real omega, real y) {
+  return wiebe_rate(omega, wiebe_terms(combustion_start + y * combustion_length, y));
+}
+
+real heat_release_rate(const CombustionPhase& phase, real omega, real fuel_mass) {
+  if (!phase.burning) return 0.0L;
+  return wiebe_rate(omega, phase) * (fuel_mass * lower_heating_value) / heat_divisor;
 }
 
 // All the gas in the cylinder is counted as air.
-real update_alpha(real p_cyl, real temp, real v_cyl, real phi_cycle, real alpha, real fuel_mass) {
-  if (!combustion_window(window_angle(phi_cycle))) return alpha;
+real update_alpha(real p_cyl, real temp, real v_cyl, const CombustionPhase& phase, real alpha,
+                  real fuel_mass) {
+  if (!phase.burning) return alpha;
   return (p_cyl * v_cyl / (temp * r_gas)) / (fuel_mass * stoichiometric_air);
 }
 
@@ -249,34 +286,34 @@ real heat_transfer_coeff(real p_cyl, real omega, real temp) {
 }
 
 // One bore cross-section plus the uncovered liner; at top dead centre a fixed 0.0026 m2.
-real heat_surface(real angle) {
+real heat_surface(AngleCosines angle) {
   const real s = piston_travel(angle);
   if (s > 0.0L) return pi0 * (bore * bore / 4.0L + bore * s);
   return 0.0026L;
 }
 
-real convective_loss(real p_cyl, real omega, real temp, real phi_cycle) {
+real convective_loss(real p_cyl, real omega, real temp, AngleCosines phi_cycle) {
   return heat_transfer_coeff(p_cyl, omega, temp) * heat_surface(phi_cycle) *
          (temp - t_wall_convection);
 }
 
-real wall_heat_loss(real p_cyl, real omega, real temp, real phi_cycle) {
-  return convective_loss(p_cyl, omega, temp, phi_cycle);
-}
-
 // The surface is taken at the shifted angle theta, not at phi_cycle.
-real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
-  const real theta = window_angle(phi_cycle);
-  if (!combustion_window(theta)) return 0.0L;
-  const real y = burn_progress(theta);
-  const real burned = 1.0L - expl(-wiebe_c * real_power(y, wiebe_m1));
+real radiative_loss(real p_cyl, real alpha, const CombustionPhase& phase, AngleCosines theta) {
+  if (!phase.burning) return 0.0L;
+  const real burned = 1.0L - phase.unburned;
   const real k =
       (p_cyl / p_reference) / alpha * absorption_coeff * (0.2L * (1.0L - burned) + 0.03L);
-  const real layer = stroke * (1.0L - cosl(theta)) / 2.0L + layer_offset;  // m
+  const real layer = stroke * (1.0L - theta.cos_x) / 2.0L + layer_offset;  // m
   const real eps = 1.0L - expl(-1.8L * k * layer);
   const real area = heat_surface(theta);
   return area * (pow4(t_flame / 100.0L) * (eps * radiation_exchange * radiation_constant)) *
          (1.0L - pow4(t_wall_radiation / t_flame) / eps);
+}
+
+real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
+  const CombustionPhase phase = combustion_phase(phi_cycle);
+  if (!phase.burning) return 0.0L;
+  return radiative_loss(p_cyl, alpha, phase, angle_cosines(phase.theta));
 }
 
 // ---- Piston friction --------------------------------------------------------------------------
@@ -288,16 +325,16 @@ constexpr real skirt_film = 0.0003L;      // m, oil film at the skirt
 constexpr real skirt_length = 0.0517L;    // m
 }  // namespace
 
-real ring_friction_coeff(const Model& m, int ring, real piston_speed, real phi) {
+real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
   if (ring == 2 || m.hydro_flag) {
     return m.k_hydro[ring] * sqrtl(oil_viscosity * fabsl(piston_speed) /
                                    ((m.p_ring_el[ring] + m.p_ring_gas[ring]) * m.h_ring[ring]));
   }
-  return m.mu_bound[ring] * (1.0L - fabsl(sinl(phi)));
+  return m.mu_bound[ring] * (1.0L - fabsl(sin_phi));
 }
 
-real ring_friction_force(const Model& m, int ring, real piston_speed, real phi) {
-  return signum(piston_speed) * ring_friction_coeff(m, ring, piston_speed, phi) *
+real ring_friction_force(const Model& m, int ring, real piston_speed, real sin_phi) {
+  return signum(piston_speed) * ring_friction_coeff(m, ring, piston_speed, sin_phi) *
          (m.p_ring_el[ring] + m.p_ring_gas[ring]) * pi0 * bore * m.h_ring[ring];
 }
 
@@ -308,7 +345,7 @@ real skirt_friction_force(const Model& m, real piston_speed) {
 
 // Behind rings 1 and 2 the gas pressure is the cylinder's excess over 101000 Pa, shared by the
 // ring's place in the belt (without a 101000 Pa base); behind the oil ring it is 101000 Pa.
-real friction_force(Model& m, real piston_speed, real p_cyl, real phi) {
+real friction_force(Model& m, real piston_speed, real p_cyl, real sin_phi) {
   m.p_ring_gas[2] = p_below_belt;
   if (p_cyl > p_below_belt) {
     const real q = (p_cyl - p_below_belt) / m.l_belt;  // Pa/m
@@ -318,9 +355,9 @@ real friction_force(Model& m, real piston_speed, real p_cyl, real phi) {
     m.p_ring_gas[0] = p_below_belt;
     m.p_ring_gas[1] = p_below_belt;
   }
-  return ((ring_friction_force(m, 0, piston_speed, phi) +
-           ring_friction_force(m, 1, piston_speed, phi)) +
-          ring_friction_force(m, 2, piston_speed, phi)) +
+  return ((ring_friction_force(m, 0, piston_speed, sin_phi) +
+           ring_friction_force(m, 1, piston_speed, sin_phi)) +
+          ring_friction_force(m, 2, piston_speed, sin_phi)) +
          skirt_friction_force(m, piston_speed);
 }
 

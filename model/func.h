@@ -5,12 +5,16 @@
 // the documented one, because results are defined to the last bit of the 80-bit type.
 #pragma once
 
+#include <utility>
+
 #include "model/data.h"
 
 namespace motorlab {
 
 // b^e for a non-integer exponent, as exp(e ln b); 0 to a positive power is 0 without ln(0).
 real real_power(real base, real exponent);
+// Two powers of one base from a single logarithm: the same bits as two real_power calls.
+std::pair<real, real> real_powers(real base, real e1, real e2);
 
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 
@@ -23,14 +27,46 @@ inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
 static_assert(rod_ratio == 5.0L / 17.0L);
 
-real piston_travel(real phi);                // m from top dead centre
-real cylinder_volume(real phi);              // m3
-real cycle_angle(real phi);                  // rad within the current cycle
-real piston_dx_dphi(real phi);               // m/rad
-real piston_d2x_dphi2(real phi);             // m/rad2
-real crank_torque_arm(real phi);             // m
-real piston_velocity(real omega, real phi);  // m/s
-bool in_hydro_window(real phi_cycle);        // rings lubricated hydrodynamically
+// Sines and cosines of an angle x and of 2x. One evaluation computes those of each angle once
+// and hands them to every formula that needs them: the same bits as calling sinl and cosl there.
+struct AngleCosines {
+  real cos_x, cos_2x;
+};
+struct AngleTrig {
+  real sin_x, cos_x, sin_2x, cos_2x;
+  constexpr AngleCosines cosines() const { return {cos_x, cos_2x}; }
+};
+AngleCosines angle_cosines(real x);
+AngleTrig angle_trig(real x);
+
+real piston_travel(AngleCosines phi);                    // m from top dead centre
+real cylinder_volume(AngleCosines phi);                  // m3
+real cycle_angle(real phi);                              // rad within the current cycle
+real piston_dx_dphi(const AngleTrig& phi);               // m/rad
+real piston_d2x_dphi2(AngleCosines phi);                 // m/rad2
+real crank_torque_arm(const AngleTrig& phi);             // m
+real piston_velocity(real omega, const AngleTrig& phi);  // m/s
+bool in_hydro_window(real phi_cycle);                    // rings lubricated hydrodynamically
+
+// The same of a bare angle.
+inline real piston_travel(real phi) {
+  return piston_travel(angle_cosines(phi));
+}
+inline real cylinder_volume(real phi) {
+  return cylinder_volume(angle_cosines(phi));
+}
+inline real piston_dx_dphi(real phi) {
+  return piston_dx_dphi(angle_trig(phi));
+}
+inline real piston_d2x_dphi2(real phi) {
+  return piston_d2x_dphi2(angle_cosines(phi));
+}
+inline real crank_torque_arm(real phi) {
+  return crank_torque_arm(angle_trig(phi));
+}
+inline real piston_velocity(real omega, real phi) {
+  return piston_velocity(omega, angle_trig(phi));
+}
 
 // ---- Working gas and orifice flow -------------------------------------------------------------
 
@@ -69,31 +105,65 @@ inline constexpr real wiebe_m = 0.114L;       // shape exponent
 inline constexpr real wiebe_m1 = 1.114L;      // m + 1
 inline constexpr real wiebe_cm1 = 7.695512L;  // c * (m + 1)
 
-real window_angle(real phi_cycle);    // rad, shifted by one cycle below pi0
-bool combustion_window(real theta);   // both ends belong to it
-real burn_progress(real theta);       // y in [0, 1] inside the window
-real wiebe_rate(real omega, real y);  // 1/s, d(burned fraction)/dt
-real heat_release_rate(real phi_cycle, real omega, real fuel_mass);  // W
+real window_angle(real phi_cycle);   // rad, shifted by one cycle below pi0
+bool combustion_window(real theta);  // both ends belong to it
+real burn_progress(real theta);      // y in [0, 1] inside the window
+
+// Where one cycle angle stands in the combustion, worked out once per evaluation for the heat
+// release, the excess air and the radiation.
+struct CombustionPhase {
+  bool burning = false;  // the window angle lies in the combustion window
+  real theta = 0.0L;     // rad, the window angle
+  real y_pow_m = 0.0L;   // y^0.114
+  real unburned = 1.0L;  // exp(-6.908 y^1.114), one minus the burned fraction
+};
+CombustionPhase combustion_phase(real phi_cycle);
+
+real wiebe_rate(real omega, const CombustionPhase& phase);  // 1/s, d(burned fraction)/dt
+real wiebe_rate(real omega, real y);
+real heat_release_rate(const CombustionPhase& phase, real omega, real fuel_mass);  // W
+inline real heat_release_rate(real phi_cycle, real omega, real fuel_mass) {
+  return heat_release_rate(combustion_phase(phi_cycle), omega, fuel_mass);
+}
 // New excess-air ratio; outside the window the old one is returned unchanged.
-real update_alpha(real p_cyl, real temp, real v_cyl, real phi_cycle, real alpha, real fuel_mass);
+real update_alpha(real p_cyl, real temp, real v_cyl, const CombustionPhase& phase, real alpha,
+                  real fuel_mass);
+inline real update_alpha(real p_cyl, real temp, real v_cyl, real phi_cycle, real alpha,
+                         real fuel_mass) {
+  return update_alpha(p_cyl, temp, v_cyl, combustion_phase(phi_cycle), alpha, fuel_mass);
+}
 
 // ---- Wall heat transfer -----------------------------------------------------------------------
 
-real heat_transfer_coeff(real p_cyl, real omega, real temp);              // W/(m2 K)
-real heat_surface(real angle);                                            // m2
-real convective_loss(real p_cyl, real omega, real temp, real phi_cycle);  // W
-real wall_heat_loss(real p_cyl, real omega, real temp, real phi_cycle);   // W
-// W; the flame temperature is fixed, so only pressure, angle and excess air enter.
+real heat_transfer_coeff(real p_cyl, real omega, real temp);  // W/(m2 K)
+real heat_surface(AngleCosines angle);                        // m2
+inline real heat_surface(real angle) {
+  return heat_surface(angle_cosines(angle));
+}
+real convective_loss(real p_cyl, real omega, real temp, AngleCosines phi_cycle);  // W
+inline real convective_loss(real p_cyl, real omega, real temp, real phi_cycle) {
+  return convective_loss(p_cyl, omega, temp, angle_cosines(phi_cycle));
+}
+inline real wall_heat_loss(real p_cyl, real omega, real temp, AngleCosines phi_cycle) {
+  return convective_loss(p_cyl, omega, temp, phi_cycle);
+}
+inline real wall_heat_loss(real p_cyl, real omega, real temp, real phi_cycle) {
+  return convective_loss(p_cyl, omega, temp, phi_cycle);
+}
+// W; the flame temperature is fixed, so only pressure, excess air and the angle enter. `theta`
+// holds the cosines of the window angle and is read only while burning.
+real radiative_loss(real p_cyl, real alpha, const CombustionPhase& phase, AngleCosines theta);
 real radiative_loss(real p_cyl, real phi_cycle, real alpha);
 
 // ---- Piston friction (ring index 0 is the top ring, 2 the oil ring) ---------------------------
 
 inline constexpr real oil_viscosity = 0.16L;  // Pa s
 
-real ring_friction_coeff(const Model& m, int ring, real piston_speed, real phi);  // 1
-real ring_friction_force(const Model& m, int ring, real piston_speed, real phi);  // N
-real skirt_friction_force(const Model& m, real piston_speed);                     // N
+// The crank angle enters only through its sine, `sin_phi`.
+real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi);  // 1
+real ring_friction_force(const Model& m, int ring, real piston_speed, real sin_phi);  // N
+real skirt_friction_force(const Model& m, real piston_speed);                         // N
 // Sets p_ring_gas and returns the total friction force, N, with the sign of piston_speed.
-real friction_force(Model& m, real piston_speed, real p_cyl, real phi);
+real friction_force(Model& m, real piston_speed, real p_cyl, real sin_phi);
 
 }  // namespace motorlab

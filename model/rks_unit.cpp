@@ -1,7 +1,9 @@
 #include "model/rks_unit.h"
 
 #include <cfenv>
+#include <cstring>
 
+#include "model/func.h"
 #include "model/prepare.h"
 
 namespace motorlab {
@@ -18,20 +20,74 @@ void throw_on_floating_point_faults() {
   throw FloatingPointError("Invalid floating point operation");
 }
 
+namespace {
+
+// Everything an evaluation reads: the state, the held excess-air ratio and every parameter.
+std::array<real, 27> evaluation_inputs(const Model& m) {
+  return {m.state.rho,   m.state.temp,   m.state.omega,  m.state.phi,           m.alpha,
+          m.p_intake,    m.p_exhaust,    m.t_intake,     m.t_exhaust,           m.p_amb,
+          m.fuel_mass,   m.d_valve_in,   m.d_valve_exh,  m.options.load_torque, m.l_belt,
+          m.k_hydro[0],  m.k_hydro[1],   m.k_hydro[2],   m.k_hydro[3],          m.mu_bound[0],
+          m.mu_bound[1], m.p_ring_el[0], m.p_ring_el[1], m.p_ring_el[2],        m.h_ring[0],
+          m.h_ring[1],   m.h_ring[2]};
+}
+
+bool same_bits(real a, real b) {
+  return std::memcmp(&a, &b, 10) == 0;
+}
+
+bool unchanged_since_last_evaluation(const Model& m) {
+  if (!m.last_evaluation.valid) return false;
+  const auto now = evaluation_inputs(m);
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (!same_bits(now[i], m.last_evaluation.inputs[i])) return false;
+  }
+  return true;
+}
+
+// Only an evaluation that raised no fault is remembered.
+void remember_evaluation(Model& m) {
+  m.last_evaluation.inputs = evaluation_inputs(m);
+  m.last_evaluation.dstate = m.dstate;
+  m.last_evaluation.intake_open = intake_valve_area(m) > 0.0L;
+  m.last_evaluation.valid = true;
+}
+
+}  // namespace
+
+// Stage 1 evaluates the state the previous step's final evaluation left. Every derived quantity
+// is a function of the state, the parameters and the held alpha, and the evaluation leaves alpha
+// at the value it would compute again from that state; so when those inputs are bit for bit the
+// ones of the last evaluation, stage 1 would give the same derivatives, and of its side effects
+// only intake_flag (which the caller may have cleared) needs doing again.
 void advance_step(Model& m) {
   clear_floating_point_faults();
-  rk4_step(m.state, m.state_start, m.k_stage, m.step, [&m]() -> const State& {
+  const bool reuse = unchanged_since_last_evaluation(m);
+  bool first_stage = true;
+  rk4_step(m.state, m.state_start, m.k_stage, m.step, [&m, &first_stage, reuse]() -> const State& {
+    const bool stage_1 = first_stage;
+    first_stage = false;
+    if (stage_1 && reuse) {
+      if (is_fresh_charge(m.options.family) && m.last_evaluation.intake_open) {
+        m.intake_flag = true;
+      }
+      return m.last_evaluation.dstate;
+    }
     evaluate_model(m);
     return m.dstate;
   });
   evaluate_model(m);
+  m.last_evaluation.valid = false;
   throw_on_floating_point_faults();
+  remember_evaluation(m);
 }
 
 void evaluate_model_checked(Model& m) {
   clear_floating_point_faults();
   evaluate_model(m);
+  m.last_evaluation.valid = false;
   throw_on_floating_point_faults();
+  remember_evaluation(m);
 }
 
 }  // namespace motorlab

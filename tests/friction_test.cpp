@@ -28,7 +28,7 @@ TEST(Friction, GasPressureBehindTheRings) {
   };
   for (const auto& c : cases) {
     Model m = reset_rings(true);
-    friction_force(m, 10.0L, c.p_cyl, 1.0L);
+    friction_force(m, 10.0L, c.p_cyl, sinl(1.0L));
     EXPECT_TRUE(near_quoted(m.p_ring_gas[0], c.ring1));
     EXPECT_TRUE(near_quoted(m.p_ring_gas[1], c.ring2));
     EXPECT_EQ(m.p_ring_gas[2], 101000.0L);
@@ -66,10 +66,10 @@ TEST(Friction, QuotedForces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Model m = reset_rings(c.hydro);
-    const real total = friction_force(m, c.speed, c.p_cyl, c.phi);
+    const real total = friction_force(m, c.speed, c.p_cyl, sinl(c.phi));
     for (int ring = 0; ring < 3; ++ring) {
       if (c.rings[ring]) {
-        EXPECT_TRUE(near_quoted(ring_friction_force(m, ring, c.speed, c.phi), c.rings[ring]));
+        EXPECT_TRUE(near_quoted(ring_friction_force(m, ring, c.speed, sinl(c.phi)), c.rings[ring]));
       }
     }
     if (c.skirt) {
@@ -82,7 +82,7 @@ TEST(Friction, QuotedForces) {
 TEST(Friction, NoForceWhenThePistonStands) {
   for (bool hydro : {true, false}) {
     Model m = reset_rings(hydro);
-    EXPECT_EQ(friction_force(m, 0.0L, 5e6L, 0.3L), 0.0L);
+    EXPECT_EQ(friction_force(m, 0.0L, 5e6L, sinl(0.3L)), 0.0L);
     EXPECT_EQ(friction_force(m, -0.0L, 5e4L, 0.0L), 0.0L);
   }
 }
@@ -92,7 +92,7 @@ TEST(Friction, BoundaryCoefficientOfTheCompressionRings) {
   friction_force(m, 5.0L, 2e6L, 0.0L);
   EXPECT_EQ(ring_friction_coeff(m, 0, 5.0L, 0.0L), 0.7L);  // at a dead centre
   EXPECT_EQ(ring_friction_coeff(m, 1, 5.0L, 0.0L), 0.7L);
-  EXPECT_NEAR(static_cast<double>(ring_friction_coeff(m, 0, 5.0L, pi0 / 2.0L)), 0.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ring_friction_coeff(m, 0, 5.0L, sinl(pi0 / 2.0L))), 0.0, 1e-12);
   // The oil ring stays hydrodynamic.
   Model hydro = reset_rings(true);
   friction_force(hydro, 5.0L, 2e6L, 0.0L);
