@@ -141,3 +141,60 @@ TEST(FloatingPointFaults, NoFuelDividesByZeroAtTheFirstEvaluation) {
 
 }  // namespace
 }  // namespace motorlab
+
+namespace motorlab {
+namespace {
+
+// The evaluation as the sub-models read on their own: every angle function called with its bare
+// angle, every power through real_power. The shared sines, cosines and logarithms of
+// evaluate_model must give exactly these bits.
+void evaluate_plainly(Model& m) {
+  const State& s = m.state;
+  m.p_cyl = (s.rho * r_gas) * s.temp;
+  m.cv_in = specific_heat_cv(m.t_intake);
+  m.cv_exh = specific_heat_cv(m.t_exhaust);
+  m.h_in = enthalpy(m.cv_in, m.t_intake);
+  m.h_exh = enthalpy(m.cv_exh, m.t_exhaust);
+  m.cv_cyl = specific_heat_cv(s.temp);
+  m.h_cyl = enthalpy(m.cv_cyl, s.temp);
+  m.u_cyl = internal_energy(m.cv_cyl, s.temp);
+  m.phi_cycle = cycle_angle(s.phi);
+  m.hydro_flag = in_hydro_window(m.phi_cycle);
+  m.v_cyl = cylinder_volume(s.phi);
+  m.alpha = update_alpha(m.p_cyl, s.temp, m.v_cyl, m.phi_cycle, m.alpha, m.fuel_mass);
+  m.dq_comb = heat_release_rate(m.phi_cycle, s.omega, m.fuel_mass);
+  m.piston_speed = piston_velocity(s.omega, s.phi);
+  m.f_fric = friction_force(m, m.piston_speed, m.p_cyl, sinl(s.phi));
+  m.dx_dphi = piston_dx_dphi(s.phi);
+  m.d2x_dphi2 = piston_d2x_dphi2(s.phi);
+  m.torque_arm = crank_torque_arm(s.phi);
+  gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, m.t_intake, m.t_exhaust, s.temp, m.cv_cyl,
+               m.cv_in, m.cv_exh);
+  m.dq_wall = wall_heat_loss(m.p_cyl, s.omega, s.temp, m.phi_cycle);
+  m.dq_rad = radiative_loss(m.p_cyl, m.phi_cycle, m.alpha);
+  m.dstate = {drho_dt(m), dtemp_dt(m), domega_dt(m), dphi_dt(m)};
+}
+
+TEST(EvaluateModel, SharedTrigonometryGivesThePlainBits) {
+  Model m = reset_station(reference);
+  evaluate_model(m);
+  for (int i = 0; i < 6000; ++i) {  // a whole run's states, every cycle angle several times
+    advance_step(m);
+    Model plain = m;
+    evaluate_plainly(plain);
+    Model fast = m;
+    evaluate_model(fast);
+    const real fields[][2] = {{fast.dstate.rho, plain.dstate.rho},
+                              {fast.dstate.temp, plain.dstate.temp},
+                              {fast.dstate.omega, plain.dstate.omega},
+                              {fast.alpha, plain.alpha},
+                              {fast.dq_rad, plain.dq_rad},
+                              {fast.dq_wall, plain.dq_wall},
+                              {fast.f_fric, plain.f_fric}};
+    for (const auto& f : fields)
+      ASSERT_TRUE(same_bits(f[0], f[1])) << "step " << i;
+  }
+}
+
+}  // namespace
+}  // namespace motorlab
