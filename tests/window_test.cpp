@@ -277,6 +277,7 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
 // between batches; a close asked for meanwhile waits for the end of the run.
 TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   Station s("motorlab-8");
+  s.form.chart_refresh_ms = 0;  // every servicing, however fast the machine
   struct Seen {
     bool start_enabled = true;
     qsizetype points = -1;
@@ -309,6 +310,27 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   EXPECT_EQ(s.list_lines(), QStringList{"0,504521639001234"});  // the run completed
   EXPECT_FALSE(s.form.isVisible());                             // and then the window closed
   EXPECT_FALSE(s.form.running());
+}
+
+// Between refreshes the window is still serviced, but the chart waits; the run's end always
+// brings every point.
+TEST(Window, TheChartTakesPointsAtMostEveryRefreshInterval) {
+  Station s("motorlab-8");
+  s.form.chart_refresh_ms = 60 * 60 * 1000;
+  int servicings = 0;
+  int points_while_running = -1;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!s.form.running()) return;
+    ++servicings;
+    points_while_running = std::max(points_while_running, s.form.Series1->count());
+  });
+  probe.start();
+  s.form.Button1->click();
+  EXPECT_GT(servicings, 5);
+  EXPECT_EQ(points_while_running, 0);
+  EXPECT_EQ(s.form.Series1->count(), 277);
 }
 
 // --- Errors ----------------------------------------------------------------------------------

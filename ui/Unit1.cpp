@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QCloseEvent>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +135,7 @@ QString default_factor_text(const Variant& variant, NumberFormat format) {
 // reach the chart in one batch whenever the window is serviced, and once more at the end.
 class TForm1::StationRun final : public RunWindow {
  public:
-  explicit StationRun(TForm1& form) : form_(form) {}
+  explicit StationRun(TForm1& form) : form_(form) { since_refresh_.start(); }
 
   void set_start_enabled(bool enabled) override { form_.Button1->setEnabled(enabled); }
 
@@ -149,8 +150,14 @@ class TForm1::StationRun final : public RunWindow {
     form_.ListBox1->addItem(QString::fromStdString(text));
   }
 
+  // The window answers at every servicing; the chart, whose relayout and repaint cost a few
+  // milliseconds, takes the new points at most every chart_refresh_ms, which still shows a
+  // long run growing and keeps a short one from paying for pictures nobody could follow.
   void process_pending_messages() override {
-    show_points();
+    if (since_refresh_.elapsed() >= form_.chart_refresh_ms) {
+      show_points();
+      since_refresh_.start();
+    }
     QCoreApplication::processEvents();
   }
 
@@ -159,6 +166,7 @@ class TForm1::StationRun final : public RunWindow {
  private:
   TForm1& form_;
   ChartPoints points_;
+  QElapsedTimer since_refresh_;
 };
 
 TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
@@ -280,18 +288,20 @@ void TForm1::build_chart() {
   fit_axis(axis_y_, 0, 1, y_intervals);
 
   Chart1 = new QChartView(chart, this);
-  Chart1->setRenderHint(QPainter::Antialiasing);
+  // Drawn without antialiasing, as the stations always were: a smoothed curve costs each
+  // repaint nearly twice the time.
+  Chart1->setRenderHint(QPainter::Antialiasing, false);
   Chart1->setBackgroundBrush(chart_panel_cream);
   Chart1->setFrameShape(QFrame::Box);
   Chart1->setFrameShadow(QFrame::Plain);
   Chart1->setLineWidth(1);
 }
 
+// The axes keep their ranges until the new run's points arrive: fitting them to nothing would
+// relay the chart out once more for an empty picture.
 void TForm1::ClearResults() {
   Series1->clear();
   ListBox1->clear();
-  fit_axis(axis_x_, 0, 1, x_intervals);
-  fit_axis(axis_y_, 0, 1, y_intervals);
   Chart1->viewport()->repaint();
 }
 

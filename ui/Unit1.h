@@ -72,6 +72,10 @@ class TForm1 : public QWidget {
 
   bool running() const { return running_; }
 
+  // During a run the chart takes new points at most this often (ms); the window itself is
+  // serviced every 500 steps regardless.
+  int chart_refresh_ms = 100;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;

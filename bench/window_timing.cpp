@@ -1,0 +1,61 @@
+// The cost of the window on a run: "Пуск" in a shown station window (with the paint it leaves
+// behind) against the same run headless, alternated in one sitting, medians printed.
+//   QT_QPA_PLATFORM=offscreen window_timing [STATION] [ROUNDS]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/Unit1.h"
+#include "ui/run_driver.h"
+#include "variants/variants.h"
+
+namespace {
+
+class NoWindow final : public motorlab::RunWindow {
+ public:
+  void set_start_enabled(bool) override {}
+  void clear_results() override {}
+  void add_chart_point(double, double) override {}
+  void append_response(const std::string&) override {}
+  void process_pending_messages() override {}
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::string name = argc > 1 ? argv[1] : "motorlab-8";
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+  const motorlab::Variant* v = motorlab::find_variant(name);
+  if (v == nullptr) return 2;
+
+  motorlab::TForm1 form(*v, QLocale(QLocale::Russian, QLocale::Russia));
+  form.show();
+  QApplication::processEvents();
+  motorlab::Model m;
+  NoWindow none;
+  std::vector<double> window_ms, headless_ms;
+  for (int i = 0; i < rounds; ++i) {
+    QElapsedTimer t;
+    t.start();
+    form.Button1Click();
+    QApplication::processEvents();  // the paint the run leaves pending belongs to it
+    window_ms.push_back(t.nsecsElapsed() / 1e6);
+
+    t.start();
+    motorlab::run_experiment(m, *v, v->default_factor_text, {','}, none);
+    headless_ms.push_back(t.nsecsElapsed() / 1e6);
+  }
+  const double w = median(window_ms), h = median(headless_ms);
+  std::printf("%s: window %.2f ms, headless %.2f ms, window overhead %.1f %% (median of %d)\n",
+              name.c_str(), w, h, (w / h - 1) * 100, rounds);
+}
