@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace motorlab {
@@ -42,6 +43,20 @@ struct ModelOptions {
   real load_torque = 17.1L;                        // N m
   real diameter_default = 0.0368L;                 // m, reset value of the factor diameter
 };
+
+// The ten bytes that carry an x87 value (significand, sign and exponent), as integers.
+struct RealBits {
+  std::uint64_t significand = 0;
+  std::uint16_t sign_exponent = 0;
+  friend bool operator==(const RealBits&, const RealBits&) = default;
+};
+inline RealBits bits_of(const real& x) {
+  RealBits b;
+  std::memcpy(&b.significand, &x, sizeof b.significand);
+  std::memcpy(&b.sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8,
+              sizeof b.sign_exponent);
+  return b;
+}
 
 // The integrated state, in the order the integrator combines it.
 struct State {
@@ -121,7 +136,7 @@ struct Model {
   // takes these derivatives instead of evaluating again.
   struct LastEvaluation {
     bool valid = false;
-    std::array<real, 27> inputs{};
+    std::array<RealBits, 27> inputs{};
     State dstate{};
     bool intake_open = false;
   } last_evaluation;

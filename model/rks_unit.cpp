@@ -1,7 +1,6 @@
 #include "model/rks_unit.h"
 
 #include <cfenv>
-#include <cstring>
 
 #include "model/func.h"
 #include "model/prepare.h"
@@ -22,27 +21,24 @@ void throw_on_floating_point_faults() {
 
 namespace {
 
-// Everything an evaluation reads: the state, the held excess-air ratio and every parameter.
-std::array<real, 27> evaluation_inputs(const Model& m) {
-  return {m.state.rho,   m.state.temp,   m.state.omega,  m.state.phi,           m.alpha,
-          m.p_intake,    m.p_exhaust,    m.t_intake,     m.t_exhaust,           m.p_amb,
-          m.fuel_mass,   m.d_valve_in,   m.d_valve_exh,  m.options.load_torque, m.l_belt,
-          m.k_hydro[0],  m.k_hydro[1],   m.k_hydro[2],   m.k_hydro[3],          m.mu_bound[0],
-          m.mu_bound[1], m.p_ring_el[0], m.p_ring_el[1], m.p_ring_el[2],        m.h_ring[0],
-          m.h_ring[1],   m.h_ring[2]};
-}
-
-bool same_bits(real a, real b) {
-  return std::memcmp(&a, &b, 10) == 0;
+// Everything an evaluation reads, as the bits it reads: the state, the held excess-air ratio
+// and every parameter. Compared as integers, so that no x87 load is spent on it.
+std::array<RealBits, 27> evaluation_inputs(const Model& m) {
+  const real* inputs[27] = {
+      &m.state.rho,   &m.state.temp,   &m.state.omega,  &m.state.phi,    &m.alpha,
+      &m.p_intake,    &m.p_exhaust,    &m.t_intake,     &m.t_exhaust,    &m.p_amb,
+      &m.fuel_mass,   &m.d_valve_in,   &m.d_valve_exh,  &m.l_belt,       &m.options.load_torque,
+      &m.k_hydro[0],  &m.k_hydro[1],   &m.k_hydro[2],   &m.k_hydro[3],   &m.mu_bound[0],
+      &m.mu_bound[1], &m.p_ring_el[0], &m.p_ring_el[1], &m.p_ring_el[2], &m.h_ring[0],
+      &m.h_ring[1],   &m.h_ring[2]};
+  std::array<RealBits, 27> bits;
+  for (std::size_t i = 0; i < bits.size(); ++i)
+    bits[i] = bits_of(*inputs[i]);
+  return bits;
 }
 
 bool unchanged_since_last_evaluation(const Model& m) {
-  if (!m.last_evaluation.valid) return false;
-  const auto now = evaluation_inputs(m);
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    if (!same_bits(now[i], m.last_evaluation.inputs[i])) return false;
-  }
-  return true;
+  return m.last_evaluation.valid && evaluation_inputs(m) == m.last_evaluation.inputs;
 }
 
 // Only an evaluation that raised no fault is remembered.
