@@ -68,14 +68,16 @@ real response_value(const Model& m) {
 }
 
 // Closes a cycle: once per cycle, at the first pass that finds the cycle angle beyond 719
-// degrees with the intake opened since the last time.
-void book_fresh_charge(Model& m) {
+// degrees with the intake opened since the last time. Says whether it did.
+bool book_fresh_charge(Model& m) {
   if (m.phi_cycle * degrees_per_radian > 719.0L && m.intake_flag) {
     m.intake_flag = false;
     m.fresh_charge = m.fresh_in_acc + m.fresh_back_acc;
     m.fresh_in_acc = 0.0L;
     m.fresh_back_acc = 0.0L;
+    return true;
   }
+  return false;
 }
 
 // An explicit Euler sum of the intake flows, with the rates at the start of the step.
@@ -95,10 +97,11 @@ bool seven_cycles_done(const Model& m) {
 
 // One step with its clock and counter, and the checks that keep a run from going on for ever:
 // a crankshaft that has stopped or turns backwards never reaches the stop angle.
-void step_and_count(Model& m, std::int32_t step_limit) {
+void step_and_count(Model& m, std::int32_t step_limit, RunObserver& observer) {
   advance_step(m);
   m.run_time = m.run_time + m.step;
   m.sample_counter = m.sample_counter + 1;
+  observer.step_done(m);
   if (m.state.omega <= 0.0L) {
     throw RunAbandoned("Двигатель остановился: коленчатый вал не вращается, расчёт прерван");
   }
@@ -112,8 +115,16 @@ void sample(const Model& m, RunWindow& window) {
   if (m.sample_counter % steps_per_message_pass == 0) window.process_pending_messages();
 }
 
+// Watches nothing: the run of a window alone.
+class Unobserved final : public RunObserver {
+ public:
+  void run_started(const Model&) override {}
+  void fresh_charge_booked(const Model&) override {}
+  void step_done(const Model&) override {}
+};
+
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
-                RunWindow& window, std::int32_t step_limit) {
+                RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
   window.clear_results();
   m.options = variant.model;
   reset_model(m);
@@ -123,14 +134,15 @@ real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, 
   const bool fresh_charge = is_fresh_charge(m.options.family);
   if (fresh_charge) m.p_intake = m.p_amb;
   evaluate_model_checked(m);
+  observer.run_started(m);
 
   do {
     if (fresh_charge) {
-      book_fresh_charge(m);
+      if (book_fresh_charge(m)) observer.fresh_charge_booked(m);
       accumulate_fresh_charge(m);
-      step_and_count(m, step_limit);
+      step_and_count(m, step_limit, observer);
     } else {
-      step_and_count(m, step_limit);
+      step_and_count(m, step_limit, observer);
       keep_maximum(m);
     }
     sample(m, window);
@@ -144,17 +156,24 @@ real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, 
 }  // namespace
 
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
-                    NumberFormat format, RunWindow& window, std::int32_t step_limit) {
+                    NumberFormat format, RunWindow& window, RunObserver& observer,
+                    std::int32_t step_limit) {
   window.set_start_enabled(false);
   real response = 0.0L;
   try {
-    response = run_cycles(m, variant, factor_text, format, window, step_limit);
+    response = run_cycles(m, variant, factor_text, format, window, observer, step_limit);
   } catch (...) {
     window.set_start_enabled(true);
     throw;
   }
   window.set_start_enabled(true);
   return response;
+}
+
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, std::int32_t step_limit) {
+  Unobserved nobody;
+  return run_experiment(m, variant, factor_text, format, window, nobody, step_limit);
 }
 
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,

@@ -25,6 +25,20 @@ class RunWindow {  // the five operations a run needs of its window
   ~RunWindow() = default;
 };
 
+// Watches a run from outside, for reports the window does not give (the cycle report): it sees
+// the model after the first evaluation, after each fresh-charge bookkeeping (before the step
+// that follows it) and after every step, before the checks that may end the run. It only reads
+// the model, so a run gives the same bits with or without one.
+class RunObserver {
+ public:
+  virtual void run_started(const Model& m) = 0;
+  virtual void fresh_charge_booked(const Model& m) = 0;  // m.fresh_charge has just been stored
+  virtual void step_done(const Model& m) = 0;
+
+ protected:
+  ~RunObserver() = default;
+};
+
 // A run that cannot reach its stop angle: the engine stalled, or the step limit was passed.
 class RunAbandoned : public std::runtime_error {
  public:
@@ -45,5 +59,10 @@ inline constexpr std::int32_t run_step_limit = 1'000'000;
 // run_experiment with another step limit, so that the limit can be reached in a test.
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window, std::int32_t step_limit);
+
+// run_experiment watched by `observer`.
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, RunObserver& observer,
+                    std::int32_t step_limit = run_step_limit);
 
 }  // namespace motorlab
