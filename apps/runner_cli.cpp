@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/data.h"
+#include "ui/cycle_report.h"
 #include "ui/number_text.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -25,13 +26,17 @@ namespace {
 
 constexpr std::string_view usage_text =
     "usage: motorlab list\n"
-    "       motorlab run STATION [FACTOR] [--trace FILE|-] [--digits N]\n"
+    "       motorlab run STATION [FACTOR] [--trace FILE|-] [--cycles [FILE|-]] [--digits N]\n"
     "       motorlab sweep STATION FROM TO COUNT [--jobs N] [--digits N]\n"
     "\n"
     "  list    the stations, what their factor sets and what their response is\n"
     "  run     one experiment; prints the response. FACTOR defaults to the station's own.\n"
     "          --trace writes the chart points as CSV to FILE, or with the response to\n"
     "          stdout for '-'\n"
+    "          --cycles prints after the response a table of what each engine cycle did and\n"
+    "          its energy balance; --cycles FILE writes it as CSV to FILE, and with the\n"
+    "          response to stdout for '-'. A number or a station after --cycles is no FILE\n"
+    "          (write --cycles=FILE for a file named so)\n"
     "  sweep   COUNT experiments at evenly spaced factors from FROM to TO, on N threads\n"
     "          (default: all cores); prints CSV factor,response,error in factor order\n"
     "  --digits N  significant digits of the numbers written, 1 to 21 (default 15)\n"
@@ -54,10 +59,17 @@ std::string quoted(std::string_view text) {
   return q;
 }
 
+// Where --cycles sends the cycle report.
+struct CyclesOutput {
+  bool table = true;     // the aligned table after the response, or CSV
+  std::string_view csv;  // the CSV's file, "-" for stdout
+};
+
 // The command line after the command word: positional arguments and the options' values.
 struct Arguments {
   std::vector<std::string_view> positional;
   std::optional<std::string_view> trace;
+  std::optional<CyclesOutput> cycles;
   int digits = 15;
   std::optional<int> jobs;
 };
@@ -76,6 +88,22 @@ int whole_number(std::string_view option, std::string_view text, int lowest,
                      quoted(text));
   }
   return value;
+}
+
+bool is_number(std::string_view text) {
+  try {
+    parse_real(text, cli_format);
+    return true;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
+// The value of --cycles is optional: the next word is its file unless it is another option, a
+// number (the factor) or a station's name.
+bool takes_cycles_file(std::string_view next) {
+  if (next == "-") return true;
+  return !next.starts_with("-") && !is_number(next) && find_variant(next) == nullptr;
 }
 
 // Options may stand anywhere after the command, as "--name value" or "--name=value"; a lone
@@ -98,6 +126,11 @@ Arguments parse_arguments(std::span<const std::string_view> args,
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
       throw UsageError("unknown option " + quoted(name));
     }
+    if (name == "--cycles" && !value) {
+      if (i + 1 < args.size() && takes_cycles_file(args[i + 1])) value = args[++i];
+      parsed.cycles = value ? CyclesOutput{false, *value} : CyclesOutput{};
+      continue;
+    }
     if (!value) {
       if (i + 1 == args.size() || args[i + 1].starts_with("--")) {
         throw UsageError(std::string(name) + " wants a value");
@@ -107,6 +140,9 @@ Arguments parse_arguments(std::span<const std::string_view> args,
     if (name == "--trace") {
       if (value->empty()) throw UsageError("--trace wants a file name or '-'");
       parsed.trace = *value;
+    } else if (name == "--cycles") {
+      if (value->empty()) throw UsageError("--cycles= wants a file name or '-'");
+      parsed.cycles = CyclesOutput{false, *value};
     } else if (name == "--digits") {
       parsed.digits = whole_number(name, *value, 1, 21);
     } else if (name == "--jobs") {
@@ -192,12 +228,65 @@ void write_trace(std::ostream& trace, const Variant& v, std::string_view factor_
   }
 }
 
+void write_cycles_csv(std::ostream& csv, const Variant& v, std::string_view factor_shown,
+                      const CycleReport& report, int digits) {
+  const QuantityInfo factor = factor_info(v);
+  csv << "# station: " << v.name << " (" << v.caption << ")\n"
+      << "# factor: " << factor.name << " = " << factor_shown << " " << factor.unit << "\n"
+      << "# cycle k spans the crank angle from (k-1)*720 to k*720 deg, and cycle 1 starts at the "
+         "initial "
+      << format_real(report.initial_phi(), cli_format, digits)
+      << " rad; each ends with the first step at or past its end\n"
+      << "# fuel heat per cycle: " << format_real(report.fuel_heat_j(), cli_format, digits)
+      << " J, the scale of the residual percentages\n";
+  write_cycle_csv(csv, report, digits);
+}
+
+// The last line of a CSV output tells a complete run from a failed one.
+void write_outcome(std::ostream& csv, const std::optional<std::string>& failure,
+                   QuantityInfo response, std::string_view response_text) {
+  if (failure) {
+    csv << "# run failed: " << *failure << "\n";
+  } else {
+    csv << "# response: " << response.name << " = " << response_text << " " << response.unit
+        << "\n";
+  }
+}
+
+// A file for an output other than stdout, opened before the run so that a path we cannot write
+// costs no run.
+bool open_output(std::ofstream& file, std::string_view path, std::string_view what,
+                 std::ostream& err) {
+  file.open(std::string(path), std::ios::binary | std::ios::trunc);
+  if (file) return true;
+  err << "motorlab: cannot write the " << what << " file " << quoted(path) << "\n";
+  return false;
+}
+
+bool written(std::ostream& output, std::string_view what, std::ostream& err) {
+  output.flush();
+  if (output) return true;
+  err << "motorlab: the " << what << " could not be written\n";
+  return false;
+}
+
 int run_one(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-  constexpr std::string_view allowed[] = {"--trace", "--digits"};
+  constexpr std::string_view allowed[] = {"--trace", "--cycles", "--digits"};
   const Arguments a = parse_arguments(args, allowed);
   if (a.positional.empty()) throw UsageError("run wants a station");
   if (a.positional.size() > 2) throw UsageError("run takes a station and at most one factor");
   const Variant& v = station(a.positional[0]);
+
+  const bool trace_to_out = a.trace == "-";
+  const bool cycles_table = a.cycles && a.cycles->table;
+  const bool cycles_csv_to_out = a.cycles && !cycles_table && a.cycles->csv == "-";
+  const bool cycles_to_file = a.cycles && !cycles_table && !cycles_csv_to_out;
+  if (trace_to_out && (cycles_table || cycles_csv_to_out)) {
+    throw UsageError("--trace - and --cycles cannot both write to stdout");
+  }
+  if (a.trace && cycles_to_file && *a.trace == a.cycles->csv) {
+    throw UsageError("--trace and --cycles want different files");
+  }
 
   const bool own_factor = a.positional.size() == 2;
   const std::string_view factor_text = own_factor ? a.positional[1] : v.default_factor_text;
@@ -206,23 +295,23 @@ int run_one(std::span<const std::string_view> args, std::ostream& out, std::ostr
       own_factor ? std::string(factor_text)
                  : format_real(parse_real(factor_text, factor_format), cli_format, a.digits);
 
-  // The trace file is opened first, so that a path we cannot write costs no run.
-  const bool trace_to_out = a.trace == "-";
-  std::ofstream trace_file;
-  if (a.trace && !trace_to_out) {
-    trace_file.open(std::string(*a.trace), std::ios::binary | std::ios::trunc);
-    if (!trace_file) {
-      err << "motorlab: cannot write the trace file " << quoted(*a.trace) << "\n";
-      return exit_run_failed;
-    }
+  std::ofstream trace_file, cycles_file;
+  if (a.trace && !trace_to_out && !open_output(trace_file, *a.trace, "trace", err)) {
+    return exit_run_failed;
+  }
+  if (cycles_to_file && !open_output(cycles_file, a.cycles->csv, "cycles", err)) {
+    return exit_run_failed;
   }
 
   Model m;
   TraceWindow window;
+  CycleReport report;
   real response = 0.0L;
   std::optional<std::string> failure;
   try {
-    response = run_experiment(m, v, factor_text, factor_format, window);
+    // The report only watches: the run gives the same bits with it as without.
+    response = a.cycles ? run_experiment(m, v, factor_text, factor_format, window, report)
+                        : run_experiment(m, v, factor_text, factor_format, window);
   } catch (const std::exception& e) {
     failure = e.what();
   }
@@ -232,24 +321,29 @@ int run_one(std::span<const std::string_view> args, std::ostream& out, std::ostr
   if (a.trace) {
     std::ostream& trace = trace_to_out ? out : static_cast<std::ostream&>(trace_file);
     write_trace(trace, v, factor_shown, window.points, a.digits);
-    // The last line tells a complete trace from the points of a failed run.
-    if (failure) {
-      trace << "# run failed: " << *failure << "\n";
-    } else {
-      trace << "# response: " << response_quantity.name << " = " << response_text << " "
-            << response_quantity.unit << "\n";
-    }
-    trace.flush();
-    if (!trace) {
-      err << "motorlab: the trace could not be written\n";
-      return exit_run_failed;
+    write_outcome(trace, failure, response_quantity, response_text);
+    if (!written(trace, "trace", err)) return exit_run_failed;
+  }
+  if (cycles_csv_to_out || cycles_to_file) {
+    std::ostream& csv = cycles_to_file ? static_cast<std::ostream&>(cycles_file) : out;
+    write_cycles_csv(csv, v, factor_shown, report, a.digits);
+    write_outcome(csv, failure, response_quantity, response_text);
+    if (!written(csv, "cycle report", err)) return exit_run_failed;
+  }
+  // A CSV on stdout carries the response in its last line.
+  if (!failure && !trace_to_out && !cycles_csv_to_out) out << response_text << "\n";
+  if (cycles_table) {
+    if (!failure) out << "\n";
+    write_cycle_table(out, report);
+    if (failure && !report.rows().empty()) {
+      out << "The run failed in cycle " << report.rows().back().cycle
+          << "; its row ends where the run did.\n";
     }
   }
   if (failure) {
     err << *failure << "\n";
     return exit_run_failed;
   }
-  if (!trace_to_out) out << response_text << "\n";
   return exit_ok;
 }
 

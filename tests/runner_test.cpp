@@ -126,6 +126,12 @@ TEST(Runner, UsageErrorsExitWithTwo) {
       {"sweep", "motorlab-8", "0.03", "nan", "2"},
       {"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
       {"sweep", "motorlab-8", "0.03", "0.04", "2", "--trace", "-"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--cycles"},
+      // Two outputs to one place.
+      {"run", "motorlab-8", "--trace", "-", "--cycles"},
+      {"run", "motorlab-8", "--cycles", "-", "--trace", "-"},
+      {"run", "motorlab-8", "--trace", "both.csv", "--cycles=both.csv"},
+      {"run", "motorlab-8", "--cycles="},
       {"sweep", "motorlab-0", "0.03", "0.04", "2"},
   };
   for (const auto& args : cases) {
@@ -188,6 +194,157 @@ TEST(Runner, TraceOfAFailedRun) {
   EXPECT_EQ(unwritable.status, exit_run_failed);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_NE(unwritable.err.find("cannot write the trace file"), std::string::npos);
+}
+
+// Lines of a CSV text that are not comments.
+std::vector<std::string> csv_lines(const std::string& text) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines(text))
+    if (!line.starts_with("#")) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result(1);
+  for (char c : line) {
+    if (c == ',') {
+      result.emplace_back();
+    } else {
+      result.back() += c;
+    }
+  }
+  return result;
+}
+
+constexpr std::string_view cycle_columns =
+    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,p_max_MPa,p_max_at_deg,"
+    "temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,indicated_work_J,imep_MPa,"
+    "q_comb_J,q_wall_J,q_rad_J,h_in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
+    "residual_J,residual_pct_of_fuel_heat,cv_term_J,residual_less_cv_term_pct_of_fuel_heat";
+
+// The table follows the response; a word after --cycles that is a number or a station is no
+// file name.
+TEST(Runner, CyclesTableAfterTheResponse) {
+  const struct {
+    std::vector<std::string_view> args;
+    const char* response;
+  } cases[] = {
+      {{"run", "motorlab-8", "--cycles"}, "0.504521639001234"},
+      {{"run", "motorlab-8", "--cycles", "0.0368"}, "0.504521639001234"},
+      {{"run", "--cycles", "motorlab-8", "0.0368"}, "0.504521639001234"},
+      {{"run", "motorlab-8", "--cycles", "--digits", "3"}, "0.505"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.err, "");
+    const auto rows = lines(r.out);
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows[0], c.response);
+    EXPECT_EQ(rows[1], "");
+    EXPECT_EQ(rows[2], "What each cycle did");
+    // Three tables of seven cycles each, the row of cycle 1 from the initial 69.9 degrees.
+    int cycle_rows = 0;
+    for (const std::string& row : rows)
+      cycle_rows += row.starts_with("    ") && row.find_first_not_of(' ') == 4;
+    EXPECT_EQ(cycle_rows, 21);
+    EXPECT_TRUE(rows[5].starts_with("    1    69.9   720.1  0.5072")) << rows[5];
+    EXPECT_NE(r.out.find("Energy balance of the gas"), std::string::npos);
+  }
+}
+
+TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
+  const std::string path = temp_path("cycles.csv");
+  const Outcome to_file = motorlab({"run", "motorlab-8", "--cycles", path});
+  EXPECT_EQ(to_file.status, exit_ok);
+  EXPECT_EQ(to_file.out, "0.504521639001234\n");
+  const std::string written = read_file(path);
+  std::remove(path.c_str());
+
+  const auto all = lines(written);
+  ASSERT_EQ(all.size(), 4u + 1u + 7u + 1u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368 m");
+  EXPECT_EQ(all.back(), "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
+  const auto rows = csv_lines(written);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0], cycle_columns);
+  const std::size_t columns = fields(rows[0]).size();
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto row = fields(rows[i]);
+    ASSERT_EQ(row.size(), columns) << rows[i];
+    EXPECT_EQ(row[0], std::to_string(i));
+  }
+  EXPECT_EQ(fields(rows[1])[1], "69.9008510059604");   // 1.22 rad
+  EXPECT_EQ(fields(rows[7])[3], "0.504521639001234");  // the response was booked in cycle 7
+
+  const Outcome to_out = motorlab({"run", "motorlab-8", "--cycles", "-"});
+  EXPECT_EQ(to_out.status, exit_ok);
+  EXPECT_EQ(to_out.out, written);
+  const std::string equals_path = temp_path("cycles=.csv");
+  EXPECT_EQ(motorlab({"run", "motorlab-8", "--cycles=" + equals_path}).status, exit_ok);
+  EXPECT_EQ(read_file(equals_path), written);
+  std::remove(equals_path.c_str());
+
+  // A fuel build books no fresh charge: the field is empty, the columns are the same.
+  const Outcome fuel = motorlab({"run", "motorlab-3", "--cycles", "-"});
+  EXPECT_EQ(fuel.status, exit_ok);
+  const auto fuel_rows = csv_lines(fuel.out);
+  ASSERT_EQ(fuel_rows.size(), 8u);
+  for (std::size_t i = 1; i < fuel_rows.size(); ++i) {
+    const auto row = fields(fuel_rows[i]);
+    ASSERT_EQ(row.size(), columns);
+    EXPECT_EQ(row[3], "");
+    EXPECT_NE(row[4], "");
+  }
+}
+
+// The report only watches: the response and every point of the trace are the same to the last
+// digit with it.
+TEST(Runner, ResponseAndTraceAreTheSameWithCycles) {
+  for (std::string_view station : {"motorlab-8", "motorlab-1", "motorlab-5", "motorlab-3b"}) {
+    SCOPED_TRACE(station);
+    const std::string plain = temp_path("plain.csv"), watched = temp_path("watched.csv"),
+                      cycles = temp_path("cycles.csv");
+    const Outcome without = motorlab({"run", station, "--digits", "21", "--trace", plain});
+    const Outcome with =
+        motorlab({"run", station, "--digits", "21", "--trace", watched, "--cycles", cycles});
+    EXPECT_EQ(without.status, exit_ok);
+    EXPECT_EQ(with.status, exit_ok);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(read_file(watched), read_file(plain));
+    EXPECT_GT(read_file(plain).size(), 1000u);
+    EXPECT_EQ(csv_lines(read_file(cycles)).size(), 8u);
+    for (const std::string& p : {plain, watched, cycles})
+      std::remove(p.c_str());
+  }
+}
+
+// The cycles of a failed run up to where it stopped, and a line that says so.
+TEST(Runner, CyclesOfAFailedRun) {
+  const std::string path = temp_path("stall.csv");
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--cycles", path});
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(stall_message) + "\n");
+  const std::string written = read_file(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(lines(written).back(), "# run failed: " + std::string(stall_message));
+  EXPECT_EQ(csv_lines(written).size(), 1u + 6u);  // it stalls in cycle 6
+
+  const Outcome table = motorlab({"run", "motorlab-5", "0.001", "--cycles"});
+  EXPECT_EQ(table.status, exit_run_failed);
+  EXPECT_TRUE(table.out.starts_with("What each cycle did\n")) << table.out;
+  EXPECT_TRUE(table.out.ends_with("The run failed in cycle 6; its row ends where the run did.\n"));
+  EXPECT_EQ(table.err, std::string(stall_message) + "\n");
+
+  // No run for a report that cannot be written.
+  const Outcome unwritable =
+      motorlab({"run", "motorlab-8", "--cycles", "/nonexistent-directory/cycles.csv"});
+  EXPECT_EQ(unwritable.status, exit_run_failed);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_NE(unwritable.err.find("cannot write the cycles file"), std::string::npos);
 }
 
 // The rows come in factor order on any number of threads, and each is what a single run of

@@ -232,11 +232,11 @@ constexpr Column columns[] = {
      [](const CycleRow& r, real) -> Value { return energy_terms_j(r); }},
     {"residual_J", "residual", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return energy_residual_j(r); }},
-    {"residual_of_fuel_heat_pct", "residual", "%", 3, 2,
+    {"residual_pct_of_fuel_heat", "residual", "%", 3, 2,
      [](const CycleRow& r, real fuel) -> Value { return energy_residual_j(r) / fuel * 100.0L; }},
     {"cv_term_J", "cv term", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return r.cv_term_j; }},
-    {"rest_of_fuel_heat_pct", "rest", "%", 4, 2,
+    {"residual_less_cv_term_pct_of_fuel_heat", "rest", "%", 4, 2,
      [](const CycleRow& r, real fuel) -> Value {
        return (energy_residual_j(r) - r.cv_term_j) / fuel * 100.0L;
      }},
