@@ -128,6 +128,40 @@ TEST(AdvanceStep, FinalEvaluationEqualsTheNextStageOne) {
   }
 }
 
+// Stage 1 of a step takes the derivatives of the previous final evaluation; whatever a caller
+// does between two steps, the step must come out as if stage 1 had evaluated afresh.
+TEST(AdvanceStep, ReusingTheFinalEvaluationChangesNothing) {
+  const auto step_afresh = [](Model& m) {
+    m.last_evaluation.valid = false;
+    advance_step(m);
+  };
+  const struct {
+    const char* what;
+    void (*between)(Model&);
+  } cases[] = {
+      {"nothing", [](Model&) {}},
+      {"intake_flag cleared while the intake is open", [](Model& m) { m.intake_flag = false; }},
+      {"intake pressure changed", [](Model& m) { m.p_intake = 90000.0L; }},
+      {"alpha changed", [](Model& m) { m.alpha = 2.0L; }},
+      {"derived values overwritten", [](Model& m) { m.dstate = {}, m.p_cyl = 0.0L; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model reused = reference_start();
+    while (intake_valve_area(reused) == 0.0L)
+      advance_step(reused);  // into the intake stroke
+    Model afresh = reused;
+    c.between(reused);
+    c.between(afresh);
+    advance_step(reused);
+    step_afresh(afresh);
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_TRUE(same_bits(reused.state[i], afresh.state[i]));
+    EXPECT_EQ(reused.intake_flag, afresh.intake_flag);
+    EXPECT_TRUE(same_bits(reused.alpha, afresh.alpha));
+  }
+}
+
 // With both valves shut the gas mass rho V only changes by the integration error (about 1e-11
 // a step); a lost or wrong term would move it by percents.
 TEST(AdvanceStep, ConservesMassWithTheValvesShut) {
