@@ -415,8 +415,11 @@ TEST(Runner, TheProgram) {
     const int wait_status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(wait_status));
     EXPECT_EQ(WEXITSTATUS(wait_status), c.status);
-    if (c.status == 0) EXPECT_EQ(output, c.out);
-    if (c.status != 0) EXPECT_FALSE(output.empty());  // the message went to stderr
+    if (c.status == 0) {
+      EXPECT_EQ(output, c.out);
+    } else {
+      EXPECT_FALSE(output.empty());  // the message went to stderr
+    }
   }
 }
 
