@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh --display  also a virtual display (Xvfb) and a screenshot tool
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config
+packages=(cmake g++ ninja-build pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)

@@ -12,4 +12,17 @@ target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(motorlab_run_tests PRIVATE
   MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>")
 add_dependencies(motorlab_run_tests motorlab)
-gtest_discover_tests(motorlab_run_tests)
+
+# A Russian locale of our own (decimal comma), compiled into the build tree, so that the
+# conversions are shown to ignore a process locale that writes a comma even on a machine that
+# has none installed. Without the locale sources the case that needs it skips.
+set(motorlab_locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locale)
+find_program(MOTORLAB_LOCALEDEF localedef)
+if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
+  add_test(NAME comma_locale
+    COMMAND sh -c "mkdir -p '${motorlab_locale_dir}' && '${MOTORLAB_LOCALEDEF}' -c -i ru_RU -f UTF-8 '${motorlab_locale_dir}/ru_RU.UTF-8' || test -d '${motorlab_locale_dir}/ru_RU.UTF-8'")
+  set_tests_properties(comma_locale PROPERTIES FIXTURES_SETUP comma_locale)
+  set(motorlab_locale_properties FIXTURES_REQUIRED comma_locale
+      ENVIRONMENT LOCPATH=${motorlab_locale_dir})
+endif()
+gtest_discover_tests(motorlab_run_tests PROPERTIES ${motorlab_locale_properties})
