@@ -1,38 +1,81 @@
 #!/usr/bin/env bash
-# Times a whole headless run of a station with the model of this tree and with the model of an
-# earlier commit (by default the plain transcription the project started from), alternating the
-# two builds in one sitting so that both see the same machine load.
-#   bench/compare-model.sh [COMMIT] [STATION] [ROUNDS]
-# Both builds use this tree's run driver and catalogue; only model/ differs.
+# Sets the model of this tree beside the model of an earlier commit (by default the plain
+# transcription the project started from).
+#   bench/compare-model.sh time [COMMIT] [ROUNDS]
+#       times the seven cycles of a run with each tree built by its own build files, alternating
+#       the two in one sitting so that both see the same machine load; prints the ratio
+#   bench/compare-model.sh bits [COMMIT]
+#       runs the nine default experiments and 50 factors per station with each and compares
+#       responses and final states to 21 digits
 set -euo pipefail
 cd "$(dirname "$0")/.."
-base="${1:-1283458}"
-station="${2:-motorlab-8}"
-rounds="${3:-8}"
+mode="${1:-time}"
+base="${2:-1283458}"
 work=$(mktemp -d)
 trap 'git worktree remove --force "$work/base" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
 git worktree add --detach -q "$work/base" "$base"
-build() {  # build MODEL_DIR OUTPUT
-  local include="$work/inc-$(basename "$2")"
+
+build() {  # build PROGRAM MODEL_DIR OUTPUT
+  local include="$work/inc-$(basename "$3")"
   mkdir -p "$include"
-  ln -sfn "$1" "$include/model"
+  ln -sfn "$2" "$include/model"
   ln -sfn "$PWD/ui" "$include/ui"
   ln -sfn "$PWD/variants" "$include/variants"
-  g++ -std=c++20 -O2 -fno-fast-math -ffp-contract=off -I"$include" -o "$2" \
-    bench/run_timing.cpp ui/run_driver.cpp ui/number_text.cpp variants/variants.cpp \
-    "$1"/data.cpp "$1"/func.cpp "$1"/model.cpp "$1"/prepare.cpp "$1"/rks_unit.cpp
+  # -flto as the project builds its model: inlining across units must not move a bit either.
+  g++ -std=c++20 -O2 -flto -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
+    ui/run_driver.cpp ui/number_text.cpp variants/variants.cpp \
+    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp
 }
-build "$work/base/model" "$work/base_run"
-build "$PWD/model" "$work/this_run"
+both() {  # both PROGRAM
+  build "$1" "$work/base/model" "$work/base_prog" &
+  build "$1" "$PWD/model" "$work/this_prog" &
+  wait
+}
 
-printf 'base %s and this tree, %s, %s rounds\n' "$base" "$station" "$rounds"
-for ((i = 0; i < rounds; i++)); do
-  "$work/base_run" "$station" 5 | sed 's/^/base: /'
-  "$work/this_run" "$station" 5 | sed 's/^/this: /'
-done | tee "$work/log"
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
-mb=$(awk '/^base:/ {print $4}' "$work/log" | median)
-mt=$(awk '/^this:/ {print $4}' "$work/log" | median)
-awk -v b="$mb" -v t="$mt" 'BEGIN {
-  printf "median of medians: base %.2f ms, this %.2f ms, ratio this/base %.3f (speed-up %.2fx)\n", b, t, t / b, b / t }'
+case "$mode" in
+  time)
+    # Each tree as it builds itself (its own CMakeLists and flags): the seven cycles of the
+    # benchmark, from the reference station's reset, alternated between the two.
+    rounds="${3:-8}"
+    cmake -S "$work/base" -B "$work/base-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DMOTORLAB_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$work/base-build" --target motorlab_bench >/dev/null
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target motorlab_bench >/dev/null
+    printf 'seven cycles of motorlab-8: base %s and this tree, %s rounds\n' "$base" "$rounds"
+    for ((i = 0; i < rounds; i++)); do
+      for side in base this; do
+        if [[ $side == base ]]; then prog="$work/base-build/bench/motorlab_bench"; else
+          prog=build/release/bench/motorlab_bench; fi
+        "$prog" --benchmark_filter=BM_seven_cycles --benchmark_repetitions=3 \
+          --benchmark_report_aggregates_only=true 2>/dev/null |
+          awk -v side="$side" '/_median/ {print side ": " $2 " ms"}'
+      done
+    done | tee "$work/log"
+    median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+    mb=$(awk '/^base:/ {print $2}' "$work/log" | median)
+    mt=$(awk '/^this:/ {print $2}' "$work/log" | median)
+    awk -v b="$mb" -v t="$mt" 'BEGIN {
+      printf "median: base %.2f ms, this %.2f ms, ratio this/base %.3f (speed-up %.2fx)\n", b, t, t / b, b / t }'
+    ;;
+  bits)
+    # Both with this tree's run driver and catalogue; only model/ differs.
+    both bench/run_digits.cpp
+    "$work/base_prog" >"$work/base.txt" &
+    "$work/this_prog" >"$work/this.txt" &
+    wait
+    runs=$(wc -l <"$work/this.txt")
+    errors=$(grep -c ' error ' "$work/this.txt" || true)
+    if cmp -s "$work/base.txt" "$work/this.txt"; then
+      echo "identical: $runs runs ($errors of them errors) to 21 digits, base $base and this tree"
+    else
+      echo "DIFFERENT from base $base:"
+      diff "$work/base.txt" "$work/this.txt" | head -20
+      exit 1
+    fi
+    ;;
+  *)
+    echo "usage: bench/compare-model.sh time|bits [COMMIT] ..." >&2
+    exit 2
+    ;;
+esac
