@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iomanip>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/data.h"
@@ -58,12 +60,6 @@ std::string quoted(std::string_view text) {
   q += '\'';
   return q;
 }
-
-// Where --cycles sends the cycle report.
-struct CyclesOutput {
-  bool table = true;     // the aligned table after the response, or CSV
-  std::string_view csv;  // the CSV's file, "-" for stdout
-};
 
 // The command line after the command word: positional arguments and the options' values.
 struct Arguments {
@@ -146,7 +142,7 @@ Arguments parse_arguments(std::span<const std::string_view> args,
     } else if (name == "--digits") {
       parsed.digits = whole_number(name, *value, 1, 21);
     } else if (name == "--jobs") {
-      parsed.jobs = whole_number(name, *value, 1);
+      parsed.jobs = whole_number(name, *value, 1, sweep_jobs_limit);
     }
   }
   return parsed;
@@ -200,8 +196,7 @@ class NoWindow final : public RunWindow {
   void process_pending_messages() override {}
 };
 
-int list_stations(std::span<const std::string_view> args, std::ostream& out) {
-  if (!parse_arguments(args, {}).positional.empty()) throw UsageError("list takes no arguments");
+int list_stations(std::ostream& out) {
   for (const Variant& v : catalogue()) {
     const QuantityInfo factor = factor_info(v);
     const QuantityInfo response = response_info(v);
@@ -270,26 +265,34 @@ bool written(std::ostream& output, std::string_view what, std::ostream& err) {
   return false;
 }
 
-int run_one(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+RunCommand read_run(std::span<const std::string_view> args) {
   constexpr std::string_view allowed[] = {"--trace", "--cycles", "--digits"};
   const Arguments a = parse_arguments(args, allowed);
   if (a.positional.empty()) throw UsageError("run wants a station");
   if (a.positional.size() > 2) throw UsageError("run takes a station and at most one factor");
-  const Variant& v = station(a.positional[0]);
+  RunCommand run{&station(a.positional[0]), std::nullopt, a.trace, a.cycles, a.digits};
+  if (a.positional.size() == 2) run.factor = a.positional[1];
 
+  const bool trace_to_out = a.trace == "-";
+  const bool cycles_to_out = a.cycles && (a.cycles->table || a.cycles->csv == "-");
+  if (trace_to_out && cycles_to_out) {
+    throw UsageError("--trace - and --cycles cannot both write to stdout");
+  }
+  if (a.trace && a.cycles && !cycles_to_out && *a.trace == a.cycles->csv) {
+    throw UsageError("--trace and --cycles want different files");
+  }
+  return run;
+}
+
+int run_one(const RunCommand& a, std::ostream& out, std::ostream& err) {
+  const Variant& v = *a.station;
   const bool trace_to_out = a.trace == "-";
   const bool cycles_table = a.cycles && a.cycles->table;
   const bool cycles_csv_to_out = a.cycles && !cycles_table && a.cycles->csv == "-";
   const bool cycles_to_file = a.cycles && !cycles_table && !cycles_csv_to_out;
-  if (trace_to_out && (cycles_table || cycles_csv_to_out)) {
-    throw UsageError("--trace - and --cycles cannot both write to stdout");
-  }
-  if (a.trace && cycles_to_file && *a.trace == a.cycles->csv) {
-    throw UsageError("--trace and --cycles want different files");
-  }
 
-  const bool own_factor = a.positional.size() == 2;
-  const std::string_view factor_text = own_factor ? a.positional[1] : v.default_factor_text;
+  const bool own_factor = a.factor.has_value();
+  const std::string_view factor_text = own_factor ? *a.factor : v.default_factor_text;
   const NumberFormat factor_format = own_factor ? cli_format : catalogue_format;
   const std::string factor_shown =
       own_factor ? std::string(factor_text)
@@ -370,15 +373,30 @@ real sweep_bound(std::string_view name, std::string_view text) {
   }
 }
 
-int sweep(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
-          bool show_progress) {
+SweepCommand read_sweep(std::span<const std::string_view> args) {
   constexpr std::string_view allowed[] = {"--jobs", "--digits"};
   const Arguments a = parse_arguments(args, allowed);
   if (a.positional.size() != 4) throw UsageError("sweep wants STATION FROM TO COUNT");
-  const Variant& v = station(a.positional[0]);
-  const real from = sweep_bound("FROM", a.positional[1]);
-  const real to = sweep_bound("TO", a.positional[2]);
-  const int count = whole_number("COUNT", a.positional[3], 1);
+  SweepCommand sweep{&station(a.positional[0]),
+                     sweep_bound("FROM", a.positional[1]),
+                     sweep_bound("TO", a.positional[2]),
+                     whole_number("COUNT", a.positional[3], 1, sweep_count_limit),
+                     a.jobs,
+                     a.digits};
+  if (sweep.from > sweep.to) {
+    throw UsageError("FROM " + quoted(a.positional[1]) + " is greater than TO " +
+                     quoted(a.positional[2]));
+  }
+  // The factors between would not be finite.
+  if (!std::isfinite(sweep.to - sweep.from)) throw UsageError("FROM and TO are too far apart");
+  return sweep;
+}
+
+int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show_progress) {
+  const Variant& v = *a.station;
+  const real from = a.from;
+  const real to = a.to;
+  const int count = a.count;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int jobs = std::min(a.jobs.value_or(cores), count);
 
@@ -428,25 +446,45 @@ int sweep(std::span<const std::string_view> args, std::ostream& out, std::ostrea
   return all_ok ? exit_ok : exit_run_failed;
 }
 
+Command read_command(std::span<const std::string_view> args) {
+  if (args.empty()) throw UsageError("no command");
+  const std::string_view command = args[0];
+  const auto rest = args.subspan(1);
+  if (command == "help" || command == "--help" || command == "-h") return HelpCommand{};
+  if (command == "list") {
+    if (!parse_arguments(rest, {}).positional.empty()) throw UsageError("list takes no arguments");
+    return ListCommand{};
+  }
+  if (command == "run") return read_run(rest);
+  if (command == "sweep") return read_sweep(rest);
+  throw UsageError("unknown command " + quoted(command));
+}
+
 }  // namespace
+
+Command parse_command_line(std::span<const std::string_view> args) {
+  try {
+    return read_command(args);
+  } catch (const UsageError& e) {
+    return UsageProblem{e.what()};
+  }
+}
 
 int run_command_line(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
                      bool show_progress) {
   try {
-    if (args.empty()) throw UsageError("no command");
-    const std::string_view command = args[0];
-    const auto rest = args.subspan(1);
-    if (command == "help" || command == "--help" || command == "-h") {
+    const Command command = parse_command_line(args);
+    if (const auto* problem = std::get_if<UsageProblem>(&command)) {
+      err << "motorlab: " << problem->message << "\n\n" << usage_text;
+      return exit_usage;
+    }
+    if (std::holds_alternative<HelpCommand>(command)) {
       out << usage_text;
       return exit_ok;
     }
-    if (command == "list") return list_stations(rest, out);
-    if (command == "run") return run_one(rest, out, err);
-    if (command == "sweep") return sweep(rest, out, err, show_progress);
-    throw UsageError("unknown command " + quoted(command));
-  } catch (const UsageError& e) {
-    err << "motorlab: " << e.what() << "\n\n" << usage_text;
-    return exit_usage;
+    if (std::holds_alternative<ListCommand>(command)) return list_stations(out);
+    if (const auto* run = std::get_if<RunCommand>(&command)) return run_one(*run, out, err);
+    return sweep(std::get<SweepCommand>(command), out, err, show_progress);
   } catch (const std::exception& e) {  // no memory or no thread for a sweep of that size
     err << "motorlab: " << e.what() << "\n";
     return exit_run_failed;
