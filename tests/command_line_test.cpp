@@ -1,0 +1,166 @@
+// The runner's command line read without running anything, and the lines it cannot carry out:
+// each a usage error with exit status 2 and a one-line message, never a run and never a crash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "apps/runner_cli.h"
+
+namespace motorlab {
+namespace {
+
+constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program, from CMake
+
+std::string shown(const std::vector<std::string_view>& args) {
+  std::string text;
+  for (std::string_view a : args)
+    text.append("'").append(a).append("' ");
+  return text;
+}
+
+TEST(CommandLine, ReadsARun) {
+  const std::vector<std::string_view> args = {"run",   "--digits=21", "motorlab-8",
+                                              "-0.03", "--trace",     "-"};
+  const Command command = parse_command_line(args);
+  const auto* run = std::get_if<RunCommand>(&command);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->station, find_variant("motorlab-8"));
+  EXPECT_EQ(run->factor, "-0.03");  // a negative number is no option
+  EXPECT_EQ(run->trace, "-");
+  EXPECT_FALSE(run->cycles.has_value());
+  EXPECT_EQ(run->digits, 21);
+
+  const std::vector<std::string_view> own = {"run", "motorlab-1"};
+  const Command defaults = parse_command_line(own);
+  ASSERT_TRUE(std::holds_alternative<RunCommand>(defaults));
+  EXPECT_FALSE(std::get<RunCommand>(defaults).factor.has_value());
+  EXPECT_EQ(std::get<RunCommand>(defaults).digits, 15);
+}
+
+// Reading a sweep of the largest size allocates nothing for its runs.
+TEST(CommandLine, ReadsASweepUpToItsLimits) {
+  const struct {
+    std::vector<std::string_view> args;
+    real from, to;
+    int count;
+    std::optional<int> jobs;
+  } cases[] = {
+      {{"sweep", "motorlab-5", "0.1", "0.2", "1000000", "--jobs", "1024"},
+       0.1L,
+       0.2L,
+       1000000,
+       1024},
+      {{"sweep", "motorlab-8", "0.0368", "0.0368", "1"}, 0.0368L, 0.0368L, 1, std::nullopt},
+      {{"sweep", "motorlab-1", "-1e4000", "1e4000", "3"}, -1e4000L, 1e4000L, 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const Command command = parse_command_line(c.args);
+    const auto* sweep = std::get_if<SweepCommand>(&command);
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->station, find_variant(c.args[1]));
+    EXPECT_EQ(sweep->from, c.from);
+    EXPECT_EQ(sweep->to, c.to);
+    EXPECT_EQ(sweep->count, c.count);
+    EXPECT_EQ(sweep->jobs, c.jobs);
+  }
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } cases[] = {
+      {{}, "no command"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"list", "motorlab-8"}, "list takes no arguments"},
+      // Stations
+      {{"run", "motorlab-4"}, "unknown station 'motorlab-4' (see: motorlab list)"},
+      {{"run", "MOTORLAB-8"}, "unknown station 'MOTORLAB-8' (see: motorlab list)"},
+      {{"run", ""}, "unknown station '' (see: motorlab list)"},
+      {{"sweep", "motorlab-7", "1", "2", "2"}, "unknown station 'motorlab-7' (see: motorlab list)"},
+      // Missing and extra arguments
+      {{"run"}, "run wants a station"},
+      {{"run", "motorlab-8", "0.03", "0.04"}, "run takes a station and at most one factor"},
+      {{"sweep"}, "sweep wants STATION FROM TO COUNT"},
+      {{"sweep", "motorlab-8", "0.03", "0.04"}, "sweep wants STATION FROM TO COUNT"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "3"}, "sweep wants STATION FROM TO COUNT"},
+      {{"run", "motorlab-8", "--digits"}, "--digits wants a value"},
+      {{"run", "motorlab-8", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"run", "motorlab-8", "--jobs", "2"}, "unknown option '--jobs'"},
+      // Options out of range
+      {{"run", "motorlab-8", "--digits", "0"},
+       "--digits wants a whole number from 1 to 21, not '0'"},
+      {{"run", "motorlab-8", "--digits", "99"},
+       "--digits wants a whole number from 1 to 21, not '99'"},
+      {{"run", "motorlab-8", "--digits=-1"},
+       "--digits wants a whole number from 1 to 21, not '-1'"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
+       "--jobs wants a whole number from 1 to 1024, not '0'"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "100000"},
+       "--jobs wants a whole number from 1 to 1024, not '100000'"},
+      // Sweep bounds and counts
+      {{"sweep", "motorlab-8", "0.03", "0.04", "0"},
+       "COUNT wants a whole number from 1 to 1000000, not '0'"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "1000001"},
+       "COUNT wants a whole number from 1 to 1000000, not '1000001'"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "99999999999999999999"},
+       "COUNT wants a whole number from 1 to 1000000, not '99999999999999999999'"},
+      {{"sweep", "motorlab-8", "0.04", "0.03", "5"}, "FROM '0.04' is greater than TO '0.03'"},
+      {{"sweep", "motorlab-8", "-0.03", "-0.04", "5"}, "FROM '-0.03' is greater than TO '-0.04'"},
+      {{"sweep", "motorlab-8", "-1e4932", "1e4932", "3"}, "FROM and TO are too far apart"},
+      {{"sweep", "motorlab-8", "0,03", "0.04", "2"},
+       "FROM: '0,03' is not a valid floating point value"},
+      {{"sweep", "motorlab-8", "0.03", "1e5000", "2"},
+       "TO: '1e5000' is not a valid floating point value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const Command command = parse_command_line(c.args);
+    ASSERT_TRUE(std::holds_alternative<UsageProblem>(command));
+    EXPECT_EQ(std::get<UsageProblem>(command).message, c.message);
+
+    std::ostringstream out, err;
+    EXPECT_EQ(run_command_line(c.args, out, err, false), exit_usage);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(err.str().starts_with("motorlab: " + c.message + "\n\nusage: motorlab list"))
+        << err.str();
+  }
+}
+
+// The program itself ends with status 2 on these, by exiting, not by a signal.
+TEST(CommandLine, TheProgramExitsWithTwo) {
+  const char* const cases[] = {
+      "",
+      "run motorlab-4",
+      "run motorlab-8 0.03 0.04",
+      "run motorlab-8 --digits 99",
+      "sweep motorlab-8 0.03 0.04 0",
+      "sweep motorlab-8 0.04 0.03 5",
+      "sweep motorlab-8 0.03 0.04 2147483647",
+      "sweep motorlab-8 0.03 0.04 4 --jobs 0",
+  };
+  for (const char* args : cases) {
+    SCOPED_TRACE(args);
+    const std::string command = std::string("'") + runner_path + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, n);
+    const int wait_status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    EXPECT_EQ(WEXITSTATUS(wait_status), exit_usage);
+    EXPECT_TRUE(output.starts_with("motorlab: ")) << output;
+  }
+}
+
+}  // namespace
+}  // namespace motorlab
