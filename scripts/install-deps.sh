@@ -2,6 +2,7 @@
 # Installs the Debian packages motorlab needs, only those that are missing (sudo when not root).
 #   scripts/install-deps.sh          build, test and window packages
 #   scripts/install-deps.sh --display  also a virtual display (Xvfb) and a screenshot tool
+#   scripts/install-deps.sh --fuzz     also clang and its libFuzzer and sanitizer runtimes
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
@@ -10,6 +11,9 @@ packages=(cmake g++ ninja-build pkg-config locales
   fonts-dejavu-core fonts-liberation)
 if [[ "${1:-}" == "--display" ]]; then
   packages+=(xvfb xauth imagemagick)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()

@@ -1,0 +1,78 @@
+// Any bytes as the runner's command line, one argument per line (a last newline ends the last
+// argument): reading it runs nothing, and what it reads is either something the runner can
+// carry out or a usage error in one line. Help, list and usage errors, which run no experiment,
+// are carried out too, with the exit status they promise.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "apps/runner_cli.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace motorlab {
+namespace {
+
+using fuzz::require;
+
+std::vector<std::string_view> arguments(std::string_view text) {
+  std::vector<std::string_view> args;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    args.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return args;
+}
+
+bool known_station(const Variant* v) {
+  return v != nullptr && find_variant(v->name) == v;
+}
+
+void check(const RunCommand& run) {
+  require(known_station(run.station), "a run's station is in the catalogue");
+  require(run.digits >= 1 && run.digits <= 21, "a run's digits are 1 to 21");
+  require(!run.trace || !run.trace->empty(), "a trace file has a name");
+  const bool cycles_to_out = run.cycles && (run.cycles->table || run.cycles->csv == "-");
+  require(!(run.trace == "-" && cycles_to_out), "one output on stdout at most");
+}
+
+void check(const SweepCommand& sweep) {
+  require(known_station(sweep.station), "a sweep's station is in the catalogue");
+  require(sweep.count >= 1 && sweep.count <= sweep_count_limit, "a sweep's count is bounded");
+  require(sweep.from <= sweep.to && std::isfinite(sweep.to - sweep.from), "a sweep's bounds");
+  require(!sweep.jobs || (*sweep.jobs >= 1 && *sweep.jobs <= sweep_jobs_limit), "a sweep's jobs");
+  require(sweep.digits >= 1 && sweep.digits <= 21, "a sweep's digits are 1 to 21");
+}
+
+void check(std::span<const std::string_view> args) {
+  const Command command = parse_command_line(args);
+  if (const auto* run = std::get_if<RunCommand>(&command)) return check(*run);
+  if (const auto* sweep = std::get_if<SweepCommand>(&command)) return check(*sweep);
+
+  int expected_status = exit_ok;
+  if (const auto* problem = std::get_if<UsageProblem>(&command)) {
+    require(!problem->message.empty(), "a usage error says what is wrong");
+    require(problem->message.find('\n') == std::string::npos, "in one line");
+    expected_status = exit_usage;
+  }
+  std::ostringstream out, err;
+  require(run_command_line(args, out, err, false) == expected_status, "the promised status");
+  if (expected_status == exit_usage) {
+    require(out.str().empty() && err.str().starts_with("motorlab: "), "usage errors on stderr");
+  }
+}
+
+}  // namespace
+}  // namespace motorlab
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  motorlab::check(motorlab::arguments(text));
+  return 0;
+}
