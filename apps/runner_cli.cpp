@@ -187,15 +187,6 @@ class TraceWindow final : public RunWindow {
   std::vector<std::pair<double, double>> points;
 };
 
-class NoWindow final : public RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double, double) override {}
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-};
-
 int list_stations(std::ostream& out) {
   for (const Variant& v : catalogue()) {
     const QuantityInfo factor = factor_info(v);

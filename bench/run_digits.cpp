@@ -14,15 +14,6 @@ namespace {
 
 using namespace motorlab;
 
-class NoWindow final : public RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double, double) override {}
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-};
-
 struct Range {
   real from, to;  // in the unit of the station's factor
 };

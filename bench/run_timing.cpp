@@ -11,19 +11,6 @@
 #include "ui/run_driver.h"
 #include "variants/variants.h"
 
-namespace {
-
-class NoWindow final : public motorlab::RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double, double) override {}
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const std::string name = argc > 1 ? argv[1] : "motorlab-8";
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
@@ -33,7 +20,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   motorlab::Model m;
-  NoWindow window;
+  motorlab::NoWindow window;
   std::vector<double> ms;
   long double response = 0;
   for (int i = 0; i < runs; ++i) {

@@ -15,15 +15,6 @@
 
 namespace {
 
-class NoWindow final : public motorlab::RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double, double) override {}
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-};
-
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -42,7 +33,7 @@ int main(int argc, char** argv) {
   form.show();
   QApplication::processEvents();
   motorlab::Model m;
-  NoWindow none;
+  motorlab::NoWindow none;
   std::vector<double> window_ms, headless_ms;
   for (int i = 0; i < rounds; ++i) {
     QElapsedTimer t;

@@ -13,15 +13,6 @@
 namespace motorlab {
 namespace {
 
-class NoWindow final : public RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double, double) override {}
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-};
-
 std::string digits21(real x) {
   char text[64];
   std::snprintf(text, sizeof text, "%.21Lg", x);

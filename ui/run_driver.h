@@ -39,6 +39,16 @@ class RunObserver {
   ~RunObserver() = default;
 };
 
+// A window that shows nothing: for runs nobody watches (the runner's sweeps, timings).
+class NoWindow final : public RunWindow {
+ public:
+  void set_start_enabled(bool) override {}
+  void clear_results() override {}
+  void add_chart_point(double, double) override {}
+  void append_response(const std::string&) override {}
+  void process_pending_messages() override {}
+};
+
 // A run that cannot reach its stop angle: the engine stalled, or the step limit was passed.
 class RunAbandoned : public std::runtime_error {
  public:
