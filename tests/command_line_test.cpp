@@ -1,9 +1,7 @@
 // The runner's command line read without running anything, and the lines it cannot carry out:
 // each a usage error with exit status 2 and a one-line message, never a run and never a crash.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "tests/program_output.h"
 
 namespace motorlab {
 namespace {
@@ -148,17 +147,10 @@ TEST(CommandLine, TheProgramExitsWithTwo) {
   };
   for (const char* args : cases) {
     SCOPED_TRACE(args);
-    const std::string command = std::string("'") + runner_path + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, n);
-    const int wait_status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), exit_usage);
-    EXPECT_TRUE(output.starts_with("motorlab: ")) << output;
+    const testing::ProgramOutput run = testing::run_program(runner_path, args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, exit_usage);
+    EXPECT_TRUE(run.output.starts_with("motorlab: ")) << run.output;
   }
 }
 

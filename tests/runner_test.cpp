@@ -1,8 +1,6 @@
 // The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "tests/program_output.h"
 
 namespace motorlab {
 namespace {
@@ -405,20 +404,13 @@ TEST(Runner, TheProgram) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const std::string command = std::string("'") + runner_path + "' " + c.args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      output.append(buffer, n);
-    const int wait_status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(wait_status));
-    EXPECT_EQ(WEXITSTATUS(wait_status), c.status);
+    const testing::ProgramOutput run = testing::run_program(runner_path, c.args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
     if (c.status == 0) {
-      EXPECT_EQ(output, c.out);
+      EXPECT_EQ(run.output, c.out);
     } else {
-      EXPECT_FALSE(output.empty());  // the message went to stderr
+      EXPECT_FALSE(run.output.empty());  // the message went to stderr
     }
   }
 }
