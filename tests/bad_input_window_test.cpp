@@ -138,11 +138,3 @@ INSTANTIATE_TEST_SUITE_P(OneStationOfEachFamily, BadInputInTheWindow, ::testing:
 
 }  // namespace
 }  // namespace motorlab
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
-}

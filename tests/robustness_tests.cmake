@@ -12,7 +12,8 @@ add_dependencies(motorlab_bad_input_tests motorlab)
 gtest_discover_tests(motorlab_bad_input_tests PROPERTIES TIMEOUT 300)
 
 if(TARGET motorlab_window)
-  add_executable(motorlab_bad_input_window_tests ${CMAKE_CURRENT_LIST_DIR}/bad_input_window_test.cpp)
+  add_executable(motorlab_bad_input_window_tests ${CMAKE_CURRENT_LIST_DIR}/bad_input_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp)
   target_link_libraries(motorlab_bad_input_window_tests PRIVATE motorlab_window GTest::gtest)
   target_include_directories(motorlab_bad_input_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(motorlab_bad_input_window_tests

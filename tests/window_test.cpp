@@ -410,11 +410,3 @@ TEST(Window, TheErrorReportIsAStopBox) {
 
 }  // namespace
 }  // namespace motorlab
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // listing needs no display
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);  // the tests close windows of their own
-  return RUN_ALL_TESTS();
-}

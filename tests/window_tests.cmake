@@ -3,7 +3,7 @@ if(NOT TARGET motorlab_window)
   return()
 endif()
 
-add_executable(motorlab_window_tests window_test.cpp)
+add_executable(motorlab_window_tests window_test.cpp qt_test_main.cpp)
 target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest)
 # Each case its own process with its own QApplication; the grab of motorlab-8 after its run is
 # kept in this directory.
