@@ -12,11 +12,7 @@ using testing::near_quoted;
 constexpr real fuel_mass = 1.61e-5L;  // kg, the reset value
 
 TEST(Combustion, QuotedValues) {
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"y at phi_cycle 0", burn_progress(window_angle(0.0L)), "0.00831455"},
       {"dq at phi_cycle 0", heat_release_rate(0.0L, 300.0L, fuel_mass), "4.570e5"},
       {"y at 0.5", burn_progress(window_angle(0.5L)), "0.272975"},
@@ -26,8 +22,7 @@ TEST(Combustion, QuotedValues) {
        "1.22172"},
       {"y at the initial angle", burn_progress(window_angle(1.22L)), "0.654086"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
   EXPECT_EQ(window_angle(0.0L), 12.566372L);
   EXPECT_TRUE(near_quoted(burn_progress(combustion_end), "1.000000000000000"));
 }

@@ -30,17 +30,12 @@ Model model_at(const ModelOptions& options, real phi_cycle) {
 }
 
 TEST(ValveLift, QuotedValues) {
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"intake lift at 335 degrees", intake_lift(5.8468536388888889L), "7.7199e-6"},
       {"intake lift limited at 470 degrees", intake_lift(degrees(470.0L)), "0.0084"},
       {"exhaust lift at 240 degrees", exhaust_lift(degrees(240.0L)), "8.0879e-3"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
   EXPECT_EQ(intake_lift(degrees(470.0L)), 0.0084L);
 }
 

@@ -10,11 +10,7 @@ namespace {
 using testing::near_quoted;
 
 TEST(GasProperties, QuotedValues) {
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"cv(293 K)", specific_heat_cv(293.0L), "777.922441"},
       {"cv(1200 K)", specific_heat_cv(1200.0L), "916.343232"},
       {"cv(2000 K)", specific_heat_cv(2000.0L), "982.232"},
@@ -29,8 +25,7 @@ TEST(GasProperties, QuotedValues) {
       {"choked, k = 1.368931", flow_function(1.0L, 0.1L, 1.368931L), "0.6794298"},
       {"subcritical, k = 1.4, beta 0.9", flow_function(1e5L, 0.9e5L, 1.4L), "0.422580864"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
 }
 
 TEST(FlowFunction, ChokedValueBelowTheCriticalRatio) {

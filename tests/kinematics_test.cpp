@@ -10,11 +10,7 @@ namespace {
 using testing::near_quoted;
 
 TEST(Kinematics, QuotedValues) {
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"volume at top dead centre", cylinder_volume(0.0L), "2.47e-5"},
       {"volume at pi0", cylinder_volume(pi0), "4.7866018850e-4"},
       {"volume at 1.22", cylinder_volume(1.22L), "2.0311692e-4"},
@@ -29,8 +25,7 @@ TEST(Kinematics, QuotedValues) {
       {"dx/dphi at pi0/2", piston_dx_dphi(pi0 / 2.0L), "0.0400000"},
       {"torque arm at pi0/2", crank_torque_arm(pi0 / 2.0L), "0.0400000"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
 }
 
 TEST(Kinematics, ExactlyZeroAtTopDeadCentre) {

@@ -29,11 +29,7 @@ Model reset_station(const ModelOptions& options) {
 TEST(EvaluateModel, InitialStateOfARun) {
   Model m = reset_station(reference);
   evaluate_model(m);
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"p_cyl", m.p_cyl, "599944.8"},
       {"v_cyl", m.v_cyl, "2.0311692e-4"},
       {"piston_speed", m.piston_speed, "12.408195"},
@@ -44,8 +40,7 @@ TEST(EvaluateModel, InitialStateOfARun) {
       {"dq_rad", m.dq_rad, "1048.50"},
       {"f_fric", m.f_fric, "291.666"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
   EXPECT_TRUE(m.hydro_flag);
   EXPECT_EQ(m.g_in + m.g_in_back + m.g_exh + m.g_exh_back, 0.0L) << "both valves are shut";
   EXPECT_EQ(m.dstate.phi, m.state.omega);

@@ -46,6 +46,19 @@ inline ::testing::AssertionResult near_quoted(real actual, const std::string& te
          << "got " << buffer << ", quoted " << text << " (tolerance " << (double)tolerance << ")";
 }
 
+// One computed value against its quoted text, as the rows of a table.
+struct QuotedCase {
+  const char* what;
+  real value;
+  const char* quoted;
+};
+
+template <std::size_t n>
+void expect_near_quoted(const QuotedCase (&cases)[n]) {
+  for (const QuotedCase& c : cases)
+    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+}
+
 // The 64-bit significand, sign and exponent: the ten bytes that carry an x87 value.
 inline bool same_bits(real a, real b) {
   return std::memcmp(&a, &b, 10) == 0;

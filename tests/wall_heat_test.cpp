@@ -11,11 +11,7 @@ using testing::near_quoted;
 
 TEST(WallHeat, QuotedValues) {
   const real p_start = 599944.8L;  // Pa, the initial state of a run
-  const struct {
-    const char* what;
-    real value;
-    const char* quoted;
-  } cases[] = {
+  const testing::QuotedCase cases[] = {
       {"h at the initial state", heat_transfer_coeff(p_start, 300.0L, 1200.0L), "145.854"},
       {"surface at 1.22", heat_surface(1.22L), "0.0140706"},
       {"convective loss at the initial state", convective_loss(p_start, 300.0L, 1200.0L, 1.22L),
@@ -26,8 +22,7 @@ TEST(WallHeat, QuotedValues) {
       {"surface at the window start", heat_surface(combustion_start), "0.00567621"},
       {"surface just after top dead centre", heat_surface(12.566372L), "0.0056745"},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(near_quoted(c.value, c.quoted)) << c.what;
+  testing::expect_near_quoted(cases);
 }
 
 TEST(WallHeat, FixedSurfaceAtTopDeadCentre) {
