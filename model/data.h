@@ -28,9 +28,6 @@ enum class Family { valve_diameter, boost, fuel_temperature, fuel_pressure };
 constexpr bool is_fresh_charge(Family f) {
   return f == Family::valve_diameter || f == Family::boost;
 }
-constexpr bool is_fuel(Family f) {
-  return !is_fresh_charge(f);
-}
 
 // Which plate diameter is the factor of a valve-diameter build.
 enum class FactorValve { intake, exhaust };
