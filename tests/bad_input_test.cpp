@@ -14,6 +14,7 @@
 
 #include "apps/runner_cli.h"
 #include "tests/quoted.h"
+#include "tests/station_names.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
 
@@ -250,11 +251,7 @@ TEST_P(EveryBadInput, TheRunnerGivesTheSameOutcomes) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryBadInput, ::testing::ValuesIn(catalogue()),
                          [](const ::testing::TestParamInfo<Variant>& info) {
-                           std::string name(info.param.name);
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
+                           return testing::test_name_of(info.param.name);
                          });
 
 }  // namespace

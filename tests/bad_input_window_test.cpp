@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/station_names.h"
 #include "ui/Unit1.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -129,11 +130,7 @@ TEST_P(BadInputInTheWindow, EachPressEndsAndTheNextShowsTheDefaultRun) {
 
 INSTANTIATE_TEST_SUITE_P(OneStationOfEachFamily, BadInputInTheWindow, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string name(info.param.station);
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
+                           return testing::test_name_of(info.param.station);
                          });
 
 }  // namespace

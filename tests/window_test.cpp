@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/station_names.h"
 #include "ui/Unit1.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -100,7 +101,7 @@ HeadlessRun run_headless(std::string_view name, std::string_view factor, NumberF
 
 // --- Every station shows its row -------------------------------------------------------------
 
-class EveryStation : public testing::TestWithParam<Variant> {};
+class EveryStation : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(EveryStation, ShowsItsRow) {
   const Variant& row = GetParam();
@@ -194,13 +195,9 @@ TEST_P(EveryStation, ShowsItsRow) {
   EXPECT_FALSE(f.Series1->pointLabelsVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryStation, testing::ValuesIn(catalogue()),
-                         [](const testing::TestParamInfo<Variant>& info) {
-                           std::string name(info.param.name);
-                           for (char& c : name) {
-                             if (c == '-') c = '_';
-                           }
-                           return name;
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryStation, ::testing::ValuesIn(catalogue()),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return testing::test_name_of(info.param.name);
                          });
 
 // The catalogue writes its defaults with a comma; a station on a point locale must not reject
