@@ -21,6 +21,7 @@
 #include "ui/cycle_report.h"
 #include "ui/number_text.h"
 #include "ui/run_driver.h"
+#include "ui/trace_csv.h"
 #include "variants/variants.h"
 
 namespace motorlab {
@@ -154,27 +155,6 @@ const Variant& station(std::string_view name) {
   return *v;
 }
 
-// A field of a CSV row, quoted when it holds a separator, a quote or a line break.
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  field += '"';
-  return field;
-}
-
-// A CSV column name from a quantity: "cylinder pressure", "MPa" -> "cylinder_pressure_MPa".
-std::string column_name(QuantityInfo q) {
-  std::string name(q.name);
-  std::replace(name.begin(), name.end(), ' ', '_');
-  name += '_';
-  name.append(q.unit);
-  return name;
-}
-
 // The window of a headless run: keeps the chart points, wants nothing else.
 class TraceWindow final : public RunWindow {
  public:
@@ -200,20 +180,6 @@ int list_stations(std::ostream& out) {
   return exit_ok;
 }
 
-void write_trace(std::ostream& trace, const Variant& v, std::string_view factor_shown,
-                 const std::vector<std::pair<double, double>>& points, int digits) {
-  const QuantityInfo factor = factor_info(v);
-  const QuantityInfo chart = chart_info(v);
-  trace << "# station: " << v.name << " (" << v.caption << ")\n"
-        << "# factor: " << factor.name << " = " << factor_shown << " " << factor.unit << "\n"
-        << "# plotted: " << chart.name << ", " << chart.unit << ", against run time, s\n"
-        << "time_s," << column_name(chart) << "\n";
-  for (const auto& [x, y] : points) {
-    trace << format_real(x, cli_format, digits) << ',' << format_real(y, cli_format, digits)
-          << '\n';
-  }
-}
-
 void write_cycles_csv(std::ostream& csv, const Variant& v, std::string_view factor_shown,
                       const CycleReport& report, int digits) {
   const QuantityInfo factor = factor_info(v);
@@ -226,17 +192,6 @@ void write_cycles_csv(std::ostream& csv, const Variant& v, std::string_view fact
       << "# fuel heat per cycle: " << format_real(report.fuel_heat_j(), cli_format, digits)
       << " J, the scale of the residual percentages\n";
   write_cycle_csv(csv, report, digits);
-}
-
-// The last line of a CSV output tells a complete run from a failed one.
-void write_outcome(std::ostream& csv, const std::optional<std::string>& failure,
-                   QuantityInfo response, std::string_view response_text) {
-  if (failure) {
-    csv << "# run failed: " << *failure << "\n";
-  } else {
-    csv << "# response: " << response.name << " = " << response_text << " " << response.unit
-        << "\n";
-  }
 }
 
 // A file for an output other than stdout, opened before the run so that a path we cannot write

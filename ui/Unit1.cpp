@@ -27,61 +27,20 @@
 #include <string>
 
 #include "ui/run_driver.h"
+#include "ui/station_chart.h"
 
 namespace motorlab {
 namespace {
 
-// The window was laid out at 120 pixels per inch; its pixel sizes and character heights are
-// in those design pixels.
-constexpr double design_dpi = 120.0;
 constexpr int form_width = 844, form_height = 587;  // outer size
 
 // The design's faces are not on Linux. Liberation Sans has Arial's metrics and comes closest
 // in width to the small sans serif the window was drawn with.
 const QStringList window_face{"Liberation Sans", "Arial", "DejaVu Sans"};
-const QStringList chart_face{"Arial", "Liberation Sans", "DejaVu Sans"};
 
 // The system colour of scroll-bar backgrounds of the desktop the stations were designed on.
 constexpr QColor scroll_bar_grey(200, 200, 200);
 constexpr QColor chart_panel_cream(255, 251, 240);
-constexpr QColor chart_text_blue(0, 0, 255);
-
-QColor to_qcolor(Rgb c) {
-  return QColor(c.red, c.green, c.blue);
-}
-
-QString to_qstring(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at most about
-// `intervals` pieces.
-double tick_interval(double span, int intervals) {
-  const double raw = span / intervals;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * decade >= raw * (1 - 1e-9)) return m * decade;
-  }
-  return 10 * decade;
-}
-
-// The axis spans exactly the data, as the stations' chart always showed it, with its labels on
-// round multiples of the tick step and as many decimals as the step needs.
-void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
-  if (!std::isfinite(low) || !std::isfinite(high - low)) return;  // no scale to fit
-  if (!(high > low)) {  // one value: give it room on both sides
-    const double pad = low == 0 ? 1.0 : std::abs(low) * 0.1;
-    low -= pad;
-    high += pad;
-  }
-  const double interval = tick_interval(high - low, intervals);
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
-  axis->setTickInterval(interval);
-  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
-  axis->setRange(low, high);
-}
-
-constexpr int x_intervals = 10, y_intervals = 8;
 
 // A small chart with a red curve: the stations' window icon.
 QIcon station_icon() {
@@ -192,14 +151,6 @@ int TForm1::scaled(int design_pixels) const {
   return static_cast<int>(std::lround(design_pixels * scale_));
 }
 
-// A character height in design pixels is a point size, whatever the screen.
-QFont TForm1::design_font(const QStringList& families, int character_height) const {
-  QFont font = this->font();
-  font.setFamilies(families);
-  font.setPointSizeF(character_height * 72.0 / design_dpi);
-  return font;
-}
-
 void TForm1::build_controls() {
   // A caption is as large as its text: where the face here is larger than the design's, the
   // label grows to the right and down instead of cutting its text off.
@@ -246,46 +197,11 @@ void TForm1::build_controls() {
 }
 
 void TForm1::build_chart() {
-  auto* chart = new QChart;
-  chart->legend()->hide();
-  chart->setDropShadowEnabled(false);
-  chart->setBackgroundRoundness(0);
-  chart->setBackgroundBrush(chart_panel_cream);
-  chart->setBackgroundPen(Qt::NoPen);
-  chart->layout()->setContentsMargins(0, 0, 0, 0);
-  // The back wall is white but not filled: the cream panel shows through, inside a frame.
-  chart->setPlotAreaBackgroundBrush(QBrush(Qt::white, Qt::NoBrush));
-  chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
-  chart->setPlotAreaBackgroundVisible(true);
-  chart->setTitle(to_qstring(variant_.chart_title));
-  chart->setTitleFont(design_font(chart_face, 17));
-  chart->setTitleBrush(chart_text_blue);
-  chart->setLocale(locale_);
-  chart->setLocalizeNumbers(true);
-
-  Series1 = new QLineSeries;
-  chart->addSeries(Series1);  // the chart's theme styles a series as it is added
-  Series1->setPen(QPen(to_qcolor(variant_.series_colour), 2));
-  Series1->setPointsVisible(false);
-  Series1->setPointLabelsVisible(false);
-
-  const auto make_axis = [&](const QString& title, Qt::Alignment side) {
-    auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setTitleFont(design_font(chart_face, 15));
-    axis->setTitleBrush(chart_text_blue);
-    axis->setLabelsFont(design_font(chart_face, 13));
-    axis->setLabelsColor(Qt::black);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    chart->addAxis(axis, side);
-    Series1->attachAxis(axis);
-    return axis;
-  };
-  axis_x_ = make_axis(QStringLiteral("Время, с"), Qt::AlignBottom);
-  axis_y_ = make_axis(to_qstring(variant_.left_axis_title), Qt::AlignLeft);
-  fit_axis(axis_x_, 0, 1, x_intervals);
-  fit_axis(axis_y_, 0, 1, y_intervals);
+  const StationChart c = make_station_chart(variant_, locale_);
+  Series1 = c.series;
+  axis_x_ = c.axis_x;
+  axis_y_ = c.axis_y;
+  QChart* chart = c.chart;
 
   Chart1 = new QChartView(chart, this);
   // Drawn without antialiasing, as the stations always were: a smoothed curve costs each
@@ -308,9 +224,7 @@ void TForm1::ClearResults() {
 void TForm1::show_points(const ChartPoints& points) {
   Series1->replace(points.points());
   if (points.empty()) return;
-  const QRectF b = points.bounds();
-  fit_axis(axis_x_, b.left(), b.right(), x_intervals);
-  fit_axis(axis_y_, b.top(), b.bottom(), y_intervals);
+  fit_station_axes(StationChart{Series1->chart(), Series1, axis_x_, axis_y_}, points.bounds());
 }
 
 void TForm1::Button1Click() {

@@ -90,7 +90,6 @@ class TForm1 : public QWidget {
   void show_points(const ChartPoints& points);
   void show_error(const QString& message);
   int scaled(int design_pixels) const;
-  QFont design_font(const QStringList& families, int character_height) const;
 
   const Variant& variant_;
   QLocale locale_;

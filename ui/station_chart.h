@@ -1,0 +1,57 @@
+// The stations' chart, in their look: cream panel, framed white plot area, blue Russian titles,
+// the station's curve colour. The window shows one; the runner draws them into picture files.
+#pragma once
+
+#include <QFont>
+#include <QLocale>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+#include "variants/variants.h"
+
+class QChart;
+class QLineSeries;
+class QPainter;
+class QValueAxis;
+
+namespace motorlab {
+
+// The window was laid out at 120 pixels per inch; its pixel sizes and character heights are
+// in those design pixels.
+inline constexpr double design_dpi = 120.0;
+
+// A character height in design pixels is a point size, whatever the screen.
+QFont design_font(const QStringList& families, int character_height);
+
+QString to_qstring(std::string_view text);
+
+struct StationChart {
+  QChart* chart = nullptr;  // owns the series and the axes
+  QLineSeries* series = nullptr;
+  QValueAxis* axis_x = nullptr;
+  QValueAxis* axis_y = nullptr;
+};
+
+// A new chart in the look of `variant`'s station, its axis labels in `locale`'s numbers; the
+// caller owns the chart.
+StationChart make_station_chart(const Variant& variant, const QLocale& locale);
+
+// Fits both axes to the points' bounding box (left = min x, top = min y, right = max x,
+// bottom = max y): the axes span exactly the data, labelled on round ticks.
+void fit_station_axes(const StationChart& chart, const QRectF& bounds);
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Writes a picture of `size` pixels drawn by `draw` to `path`: SVG when the name ends in .svg,
+// PNG when it ends in .png (either case). The file appears whole or not at all: it is written
+// beside its final name and renamed. Throws PictureError with the reason otherwise.
+void write_picture(const QString& path, QSize size, const std::function<void(QPainter&)>& draw);
+
+}  // namespace motorlab
