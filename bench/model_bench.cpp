@@ -8,6 +8,8 @@
 #include "model/data.h"
 #include "model/prepare.h"
 #include "model/rks_unit.h"
+#include "ui/run_driver.h"
+#include "variants/variants.h"
 
 namespace {
 
@@ -15,15 +17,7 @@ using namespace motorlab;
 
 Model reference_model() {
   Model m;
-  m.options = ModelOptions{.family = Family::valve_diameter,
-                           .factor_valve = FactorValve::intake,
-                           .omega_initial = 300.0L,
-                           .load_torque = 17.1L,
-                           .diameter_default = 0.0368L};
-  reset_model(m);
-  m.d_valve_in = 0.0368L;
-  m.p_intake = m.p_amb;
-  evaluate_model(m);
+  prepare_run(m, *find_variant("motorlab-8"), 0.0368L);
   return m;
 }
 

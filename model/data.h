@@ -55,6 +55,9 @@ inline RealBits bits_of(const real& x) {
   return b;
 }
 
+// How many values visit_evaluation_inputs (below Model) visits; checked there at compile time.
+inline constexpr std::size_t evaluation_input_count = 29;
+
 // The integrated state, in the order the integrator combines it.
 struct State {
   real rho;    // gas density in the cylinder, kg/m3
@@ -133,11 +136,51 @@ struct Model {
   // takes these derivatives instead of evaluating again.
   struct LastEvaluation {
     bool valid = false;
-    std::array<RealBits, 27> inputs{};
+    std::array<RealBits, evaluation_input_count> inputs{};
     State dstate{};
     bool intake_open = false;
   } last_evaluation;
 };
+
+// Everything evaluate_model reads and does not compute itself: the state, the excess-air ratio it
+// holds between combustion windows, and every parameter. The stage-1 reuse of advance_step
+// compares exactly these between steps, so a field that the evaluation starts reading must be
+// added here (a test perturbs every field of Model and catches one that is missing).
+template <class AnyModel, class Visit>  // Model or const Model
+constexpr void visit_evaluation_inputs(AnyModel& m, Visit&& visit) {
+  for (std::size_t i = 0; i < State::size(); ++i)
+    visit(m.state[i]);
+  visit(m.alpha);
+  visit(m.p_intake);
+  visit(m.p_exhaust);
+  visit(m.t_intake);
+  visit(m.t_exhaust);
+  visit(m.p_amb);
+  visit(m.fuel_mass);
+  visit(m.d_valve_in);
+  visit(m.d_valve_exh);
+  visit(m.l_belt);
+  for (auto& x : m.k_hydro)
+    visit(x);
+  for (auto& x : m.mu_bound)
+    visit(x);
+  for (auto& x : m.p_ring_el)
+    visit(x);
+  for (auto& x : m.h_ring)
+    visit(x);
+  visit(m.options.family);
+  visit(m.options.factor_valve);
+  visit(m.options.load_torque);
+}
+
+static_assert(
+    [] {
+      Model m;
+      std::size_t n = 0;
+      visit_evaluation_inputs(m, [&n](const auto&) { ++n; });
+      return n;
+    }() == evaluation_input_count,
+    "evaluation_input_count must count what visit_evaluation_inputs visits");
 
 // Every parameter and the initial state of the options' family, in the order the engine's
 // documentation gives (the order matters where a value is copied from one set earlier).

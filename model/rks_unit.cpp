@@ -21,19 +21,20 @@ void throw_on_floating_point_faults() {
 
 namespace {
 
-// Everything an evaluation reads, as the bits it reads: the state, the held excess-air ratio
-// and every parameter. Compared as integers, so that no x87 load is spent on it.
-std::array<RealBits, 27> evaluation_inputs(const Model& m) {
-  const real* inputs[27] = {
-      &m.state.rho,   &m.state.temp,   &m.state.omega,  &m.state.phi,    &m.alpha,
-      &m.p_intake,    &m.p_exhaust,    &m.t_intake,     &m.t_exhaust,    &m.p_amb,
-      &m.fuel_mass,   &m.d_valve_in,   &m.d_valve_exh,  &m.l_belt,       &m.options.load_torque,
-      &m.k_hydro[0],  &m.k_hydro[1],   &m.k_hydro[2],   &m.k_hydro[3],   &m.mu_bound[0],
-      &m.mu_bound[1], &m.p_ring_el[0], &m.p_ring_el[1], &m.p_ring_el[2], &m.h_ring[0],
-      &m.h_ring[1],   &m.h_ring[2]};
-  std::array<RealBits, 27> bits;
-  for (std::size_t i = 0; i < bits.size(); ++i)
-    bits[i] = bits_of(*inputs[i]);
+RealBits input_bits(const real& x) {
+  return bits_of(x);
+}
+template <class Enum>
+RealBits input_bits(Enum e) {
+  return RealBits{static_cast<std::uint64_t>(e), 0};
+}
+
+// What an evaluation reads, as the bits it reads: compared as integers, so that no x87 load is
+// spent on it.
+std::array<RealBits, evaluation_input_count> evaluation_inputs(const Model& m) {
+  std::array<RealBits, evaluation_input_count> bits;
+  std::size_t i = 0;
+  visit_evaluation_inputs(m, [&bits, &i](const auto& x) { bits[i++] = input_bits(x); });
   return bits;
 }
 

@@ -320,12 +320,9 @@ TEST(CycleReport, HeatReleasedIsTheBurnedShareOfTheFuel) {
 TEST(CycleReport, RestShrinksWithTheStepAndTheCvTermStays) {
   const auto largest_rest_and_mean_cv_term = [](real step_s) {
     Model m;
-    m.options = station("motorlab-8").model;
-    reset_model(m);
-    m.step = step_s;
-    m.p_intake = m.p_amb;
+    prepare_run(m, station("motorlab-8"), 0.0368L);
+    m.step = step_s;  // the evaluation does not read the step
     CycleReport report;
-    evaluate_model_checked(m);
     report.run_started(m);
     while (truncl(m.state.phi * degrees_per_radian / 720.0L) <= 6.0L) {
       advance_step(m);

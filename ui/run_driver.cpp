@@ -126,14 +126,8 @@ class Unobserved final : public RunObserver {
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
                 RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
   window.clear_results();
-  m.options = variant.model;
-  reset_model(m);
-  m.run_time = 0.0L;
-  m.sample_counter = 0;
-  store_factor(m, parse_real(factor_text, format));
+  prepare_run(m, variant, parse_real(factor_text, format));
   const bool fresh_charge = is_fresh_charge(m.options.family);
-  if (fresh_charge) m.p_intake = m.p_amb;
-  evaluate_model_checked(m);
   observer.run_started(m);
 
   do {
@@ -154,6 +148,16 @@ real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, 
 }
 
 }  // namespace
+
+void prepare_run(Model& m, const Variant& variant, real factor) {
+  m.options = variant.model;
+  reset_model(m);
+  m.run_time = 0.0L;
+  m.sample_counter = 0;
+  store_factor(m, factor);
+  if (is_fresh_charge(m.options.family)) m.p_intake = m.p_amb;
+  evaluate_model_checked(m);
+}
 
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window, RunObserver& observer,

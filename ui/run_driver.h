@@ -55,7 +55,13 @@ class RunAbandoned : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Sets m.options from the variant, resets the model, stores the factor, runs seven cycles and
+// The start of every run: m.options from the variant, the reset, the clock and the step counter
+// zeroed, `factor` (in the unit the station's factor is typed in) stored in its parameter, the
+// intake pressure taken from the ambient one in the fresh-charge builds, and the first
+// evaluation under the floating-point fault check (FloatingPointError).
+void prepare_run(Model& m, const Variant& variant, real factor);
+
+// Clears the window, prepares the run with the factor read from its text, runs seven cycles and
 // appends the response text; returns the response (in the unit the list shows). Errors
 // (ConversionError, FloatingPointError, RunAbandoned) leave as exceptions after Start is enabled
 // again; the chart points already added stay.
