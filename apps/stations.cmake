@@ -1,8 +1,6 @@
-# The nine station programs, one entry point compiled once per station, and a desktop entry for
-# each: its Russian name says what the station varies and what it measures.
-if(NOT TARGET motorlab_window)
-  return()
-endif()
+# The station programs, one entry point compiled once per station, and a desktop entry for each:
+# its Russian name says what the station varies and what it measures. This is the build's one list
+# of the stations; each is also a row of the catalogue (variants/).
 include(GNUInstallDirs)
 
 set(motorlab_stations
@@ -16,6 +14,17 @@ set(motorlab_stations
   "motorlab-9=ДВС 9: диаметр тарелки выпускного клапана → масса свежего заряда"
   "motorlab-10=ДВС 10: диаметр тарелки выпускного клапана → масса свежего заряда")
 
+# The tests check these names against the catalogue; scripts/run.sh reads them from this file.
+set(motorlab_station_names "")
+foreach(entry IN LISTS motorlab_stations)
+  string(REGEX REPLACE "=.*" "" station "${entry}")
+  list(APPEND motorlab_station_names ${station})
+endforeach()
+set(motorlab_station_names ${motorlab_station_names} PARENT_SCOPE)
+
+if(NOT TARGET motorlab_window)
+  return()
+endif()
 foreach(entry IN LISTS motorlab_stations)
   string(FIND "${entry}" "=" split)
   string(SUBSTRING "${entry}" 0 ${split} station)

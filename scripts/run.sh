@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 station="${1:-motorlab-8}"
 
-stations=(motorlab-1 motorlab-2 motorlab-3 motorlab-3b motorlab-5 motorlab-6
-  motorlab-8 motorlab-9 motorlab-10)
+# The build's list of the stations, one "name=title" line each.
+mapfile -t stations < <(sed -n 's/^ *"\(motorlab-[^=]*\)=.*/\1/p' apps/stations.cmake)
 if [[ " ${stations[*]} " != *" $station "* ]]; then
   echo "There is no station '$station'. The stations are: ${stations[*]}" >&2
   exit 2

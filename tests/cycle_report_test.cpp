@@ -112,14 +112,11 @@ real rest_of_fuel_heat(const CycleRow& row, real fuel_heat_j) {
   return (energy_residual_j(row) - row.cv_term_j) / fuel_heat_j;
 }
 
-constexpr const char* nine_stations[] = {"motorlab-1",  "motorlab-2", "motorlab-3",
-                                         "motorlab-3b", "motorlab-5", "motorlab-6",
-                                         "motorlab-8",  "motorlab-9", "motorlab-10"};
-
 // The report only reads the model: the response, the chart and the final state have the same
 // bits as a run without it.
 TEST(CycleReport, TheRunGivesTheSameBitsWithIt) {
-  for (const char* name : nine_stations) {
+  for (const Variant& station_row : catalogue()) {
+    const std::string_view name = station_row.name;
     SCOPED_TRACE(name);
     const Variant& v = station(name);
     Reported with;
@@ -147,7 +144,8 @@ TEST(CycleReport, TheRunGivesTheSameBitsWithIt) {
 // Seven rows that share their end states, the first from the initial angle, every step in
 // exactly one; the highest values of the rows are the fuel builds' responses.
 TEST(CycleReport, RowsSplitTheRunAt720DegreeBoundaries) {
-  for (const char* name : nine_stations) {
+  for (const Variant& station_row : catalogue()) {
+    const std::string_view name = station_row.name;
     SCOPED_TRACE(name);
     Reported run;
     run_reported(run, name, station(name).default_factor_text);
@@ -269,11 +267,12 @@ TEST(CycleReport, IndicatedWorkHasTheSignOfWhatTheGasDoes) {
   }
 }
 
-// The balance of the nine defaults, as the README gives it: in each cycle the residual less the
-// cv term (the integration error, nearly all from the step where combustion starts) is within
+// The balance of every default experiment, as the README gives it: in each cycle the residual less
+// the cv term (the integration error, nearly all from the step where combustion starts) is within
 // 0.4% of the fuel's heat per 100 rad/s; the cv term itself is 2 to 6% in a whole cycle.
-TEST(CycleReport, EnergyBalanceOfTheNineDefaults) {
-  for (const char* name : nine_stations) {
+TEST(CycleReport, EnergyBalanceOfEveryDefault) {
+  for (const Variant& station_row : catalogue()) {
+    const std::string_view name = station_row.name;
     SCOPED_TRACE(name);
     Reported run;
     run_reported(run, name, station(name).default_factor_text);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -12,6 +13,7 @@
 
 #include "model/rks_unit.h"
 #include "tests/quoted.h"
+#include "tests/stored_results.h"
 
 namespace motorlab {
 namespace {
@@ -84,31 +86,21 @@ void run_into(Experiment& run, std::string_view station_name, std::string_view f
   }
 }
 
-// The nine stations at their own default factor text: the responses computed independently
-// (to 14 significant digits), and the texts this implementation gave first, as regression values.
-TEST(RunExperiment, NineStationsAtTheirDefaults) {
-  const struct {
-    const char* station;
-    double independent;
-    const char* text;
-  } cases[] = {
-      {"motorlab-1", 4272.88825876487, "4272,88825876487"},
-      {"motorlab-2", 4289.726914458, "4289,726914458"},
-      {"motorlab-3", 14.7107741076932, "14,7107741076932"},
-      {"motorlab-3b", 14.5810861414357, "14,5810861414357"},
-      {"motorlab-5", 0.495017824001385, "0,495017824001385"},
-      {"motorlab-6", 0.499355817930399, "0,499355817930399"},
-      {"motorlab-8", 0.504521639001234, "0,504521639001234"},
-      {"motorlab-9", 0.503360785599819, "0,503360785599819"},
-      {"motorlab-10", 0.501765052214701, "0,501765052214701"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.station);
+// Every station at its own default factor text: the response shown in the list is the stored one,
+// and where an independent evaluation of the model is known (to 15 significant digits), the
+// response agrees with it.
+TEST(RunExperiment, EveryStationAtItsDefault) {
+  for (const Variant& v : catalogue()) {
+    SCOPED_TRACE(v.name);
     Experiment run;
-    run_into(run, c.station, station(c.station).default_factor_text);
+    run_into(run, v.name, v.default_factor_text);
     ASSERT_EQ(run.error, "");
-    EXPECT_NEAR(static_cast<double>(run.response), c.independent, 1e-14 * c.independent);
-    EXPECT_EQ(run.window.list, std::vector<std::string>{c.text});
+    std::string shown(testing::stored_run(v.name).response);
+    std::replace(shown.begin(), shown.end(), '.', ',');
+    EXPECT_EQ(run.window.list, std::vector<std::string>{shown});
+    if (const auto independent = testing::independent_response(v.name)) {
+      EXPECT_NEAR(static_cast<double>(run.response), *independent, 1e-14 * *independent);
+    }
     EXPECT_EQ(run.window.outline, "off clear response on ");
     EXPECT_TRUE(run.window.start_enabled);
     EXPECT_EQ(run.window.points.size(), static_cast<std::size_t>(run.model.sample_counter / 20));

@@ -9,8 +9,11 @@ add_executable(motorlab_run_tests
 target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
 target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 # The end-to-end cases start the program itself.
+# The build's station list, for the test that holds it against the catalogue.
+list(JOIN motorlab_station_names "," motorlab_station_list)
 target_compile_definitions(motorlab_run_tests PRIVATE
-  MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>")
+  MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>"
+  MOTORLAB_BUILD_STATIONS="${motorlab_station_list}")
 add_dependencies(motorlab_run_tests motorlab)
 
 # A Russian locale of our own (decimal comma), compiled into the build tree, so that the

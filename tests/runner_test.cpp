@@ -1,6 +1,7 @@
 // The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,16 +48,18 @@ constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program,
 constexpr std::string_view stall_message =
     "Двигатель остановился: коленчатый вал не вращается, расчёт прерван";
 
-TEST(Runner, ListsTheNineStations) {
+TEST(Runner, ListsEveryStation) {
   const Outcome r = motorlab({"list"});
   EXPECT_EQ(r.status, exit_ok);
   const auto rows = lines(r.out);
-  const char* names[] = {"motorlab-1 ", "motorlab-2 ", "motorlab-3 ", "motorlab-3b ", "motorlab-5 ",
-                         "motorlab-6 ", "motorlab-8 ", "motorlab-9 ", "motorlab-10 "};
-  ASSERT_EQ(rows.size(), std::size(names));
+  ASSERT_EQ(rows.size(), catalogue().size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    EXPECT_TRUE(rows[i].starts_with(names[i])) << rows[i];
-  EXPECT_NE(rows[6].find("intake valve plate diameter [m], default 0.0368"), std::string::npos);
+    EXPECT_TRUE(rows[i].starts_with(std::string(catalogue()[i].name) + " ")) << rows[i];
+  const auto motorlab_8 = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.starts_with("motorlab-8 ");
+  });
+  ASSERT_NE(motorlab_8, rows.end());
+  EXPECT_NE(motorlab_8->find("intake valve plate diameter [m], default 0.0368"), std::string::npos);
 }
 
 TEST(Runner, RunPrintsTheResponse) {

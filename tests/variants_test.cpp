@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/number_text.h"
 
@@ -163,6 +165,28 @@ TEST(Catalogue, QuantityDescriptions) {
     EXPECT_EQ(response_info(v).unit, c.response_unit);
     EXPECT_EQ(chart_info(v).unit, c.chart_unit);
   }
+}
+
+}  // namespace
+}  // namespace motorlab
+
+namespace motorlab {
+namespace {
+
+// The build makes a program of each name in its own list; that list and the catalogue must name
+// the same stations in the same order.
+TEST(Catalogue, TheBuildListsTheSameStations) {
+  std::vector<std::string> built;
+  std::string_view list = MOTORLAB_BUILD_STATIONS;
+  while (!list.empty()) {
+    const std::size_t end = std::min(list.find(','), list.size());
+    built.emplace_back(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  std::vector<std::string> catalogued;
+  for (const Variant& v : catalogue())
+    catalogued.emplace_back(v.name);
+  EXPECT_EQ(built, catalogued);
 }
 
 }  // namespace
