@@ -47,14 +47,12 @@ void BM_advance_step(benchmark::State& bench) {
 }
 BENCHMARK(BM_advance_step);
 
-constexpr real stop_angle = 5040.0L * std::numbers::pi_v<real> / 180.0L;  // rad, 5040 degrees
-
 void BM_seven_cycles(benchmark::State& bench) {
   const Model start = reference_model();
   long steps = 0;
   for (auto _ : bench) {
     Model m = start;
-    while (m.state.phi < stop_angle) {
+    while (m.state.phi * degrees_per_radian < 5040.0L) {
       advance_step(m);
       ++steps;
     }

@@ -1,5 +1,7 @@
 #include "model/data.h"
 
+#include "model/func.h"
+
 namespace motorlab {
 namespace {
 
@@ -38,7 +40,7 @@ void reset_fresh_charge_build(Model& m) {
       m.d_valve_exh = m.options.diameter_default;
     }
   }
-  m.p_amb = 101000.0L;
+  m.p_amb = p_atmosphere;
   m.t_intake = 293.0L;
   m.t_exhaust = 293.0L;
   m.p_exhaust = m.p_amb;  // p_intake is left to the run driver, after the factor is stored
@@ -54,8 +56,8 @@ void reset_fuel_build(Model& m) {
   m.hydro_flag = false;
   m.t_intake = 293.0L;
   m.t_exhaust = 293.0L;
-  m.p_intake = 101000.0L;
-  m.p_exhaust = 101000.0L;
+  m.p_intake = p_atmosphere;
+  m.p_exhaust = p_atmosphere;
   reset_ring_data(m);
   m.step = 5e-5L;
   m.response_max = 0.0L;

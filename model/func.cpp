@@ -207,8 +207,6 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_in
 // A Wiebe heat release in a fixed window around the firing top dead centre (cycle angle 0).
 
 namespace {
-constexpr real lower_heating_value = 4.27e7L;  // J/kg of fuel
-constexpr real heat_divisor = 1.03L;
 constexpr real stoichiometric_air = 14.31L;  // kg of air per kg of fuel
 }  // namespace
 
@@ -270,9 +268,7 @@ constexpr real t_flame = 2400.0L;           // K
 constexpr real t_wall_radiation = 450.0L;   // K
 constexpr real radiation_constant = 5.76L;  // W/(m2 (100 K)^4)
 constexpr real radiation_exchange = 0.85L;
-constexpr real p_reference = 101000.0L;                // Pa
 constexpr real absorption_coeff = 6.904761904761905L;  // 145/21
-constexpr real stroke = 0.08L;                         // m
 constexpr real layer_offset = 0.0044444444444444444L;  // m, 1/225
 
 constexpr real pow4(real x) {
@@ -302,7 +298,7 @@ real radiative_loss(real p_cyl, real alpha, const CombustionPhase& phase, AngleC
   if (!phase.burning) return 0.0L;
   const real burned = 1.0L - phase.unburned;
   const real k =
-      (p_cyl / p_reference) / alpha * absorption_coeff * (0.2L * (1.0L - burned) + 0.03L);
+      (p_cyl / p_atmosphere) / alpha * absorption_coeff * (0.2L * (1.0L - burned) + 0.03L);
   const real layer = stroke * (1.0L - theta.cos_x) / 2.0L + layer_offset;  // m
   const real eps = 1.0L - expl(-1.8L * k * layer);
   const real area = heat_surface(theta);
@@ -319,10 +315,10 @@ real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
 // ---- Piston friction --------------------------------------------------------------------------
 
 namespace {
-constexpr real p_below_belt = 101000.0L;  // Pa
-constexpr real land_2_3 = 0.004L;         // m, land between rings 2 and 3
-constexpr real skirt_film = 0.0003L;      // m, oil film at the skirt
-constexpr real skirt_length = 0.0517L;    // m
+constexpr real p_below_belt = p_atmosphere;  // Pa
+constexpr real land_2_3 = 0.004L;            // m, land between rings 2 and 3
+constexpr real skirt_film = 0.0003L;         // m, oil film at the skirt
+constexpr real skirt_length = 0.0517L;       // m
 }  // namespace
 
 real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
@@ -343,8 +339,9 @@ real skirt_friction_force(const Model& m, real piston_speed) {
   return m.k_hydro[3] * oil_viscosity * (piston_speed / skirt_film) * pi0 * bore * skirt_length;
 }
 
-// Behind rings 1 and 2 the gas pressure is the cylinder's excess over 101000 Pa, shared by the
-// ring's place in the belt (without a 101000 Pa base); behind the oil ring it is 101000 Pa.
+// Behind rings 1 and 2 the gas pressure is the cylinder's excess over the atmosphere, shared by
+// the ring's place in the belt (without the atmosphere as a base); behind the oil ring it is the
+// atmosphere's.
 real friction_force(Model& m, real piston_speed, real p_cyl, real sin_phi) {
   m.p_ring_gas[2] = p_below_belt;
   if (p_cyl > p_below_belt) {

@@ -25,7 +25,17 @@ inline constexpr real bore = 0.085L;                        // m
 inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
 inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
+inline constexpr real stroke = 2.0L * crank_radius;         // m
 static_assert(rod_ratio == 5.0L / 17.0L);
+static_assert(stroke == 0.08L);
+
+// Pa, the atmosphere: the ambient pressure before a boost build sets its own, the exhaust
+// reservoir's, the gas below the ring belt and the reference of the flame's radiation.
+inline constexpr real p_atmosphere = 101000.0L;
+
+// Of the fuel: its heat, and the divisor the heat release and the cycle report both apply to it.
+inline constexpr real lower_heating_value = 4.27e7L;  // J/kg of fuel
+inline constexpr real heat_divisor = 1.03L;
 
 // Sines and cosines of an angle x and of 2x. One evaluation computes those of each angle once
 // and hands them to every formula that needs them: the same bits as calling sinl and cosl there.

@@ -23,7 +23,7 @@ real dtemp_dt(const Model& m) {
 }
 
 real pressure_under_piston(const Model& m) {
-  return is_fresh_charge(m.options.family) ? m.p_amb : 101000.0L;
+  return is_fresh_charge(m.options.family) ? m.p_amb : p_atmosphere;
 }
 
 // Torque balance with the reciprocating mass reduced to the crank: the net axial force (gas

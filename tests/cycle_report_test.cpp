@@ -23,7 +23,6 @@ namespace {
 using testing::same_bits;
 
 constexpr NumberFormat comma{','};
-constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
 
 const Variant& station(std::string_view name) {
   const Variant* v = find_variant(name);

@@ -327,7 +327,7 @@ TEST(AdvanceStep, ReusedStageOneEqualsAFreshOneWhateverChangesBetweenSteps) {
     SCOPED_TRACE(v.name);
     Model m;
     prepare_run(m, v, parse_real(v.default_factor_text, NumberFormat{','}));
-    for (int step = 0; m.state.phi < 5040.0L * std::numbers::pi_v<real> / 180.0L; ++step) {
+    for (int step = 0; m.state.phi * degrees_per_radian < 5040.0L; ++step) {
       advance_step(m);
       Model unperturbed = m;
       advance_step(unperturbed);
@@ -406,9 +406,8 @@ std::string digits21(real x) {
 TEST(AdvanceStep, SevenCyclesReproduceTheStoredStateToTheLastBit) {
   const testing::StoredRun& stored = testing::stored_run("motorlab-8");
   Model m = reference_start();
-  const real stop = 5040.0L * std::numbers::pi_v<real> / 180.0L;  // rad
   int steps = 0;
-  while (m.state.phi < stop) {
+  while (m.state.phi * degrees_per_radian < 5040.0L) {
     advance_step(m);
     ++steps;
   }

@@ -104,7 +104,7 @@ TEST(RunExperiment, EveryStationAtItsDefault) {
     EXPECT_EQ(run.window.outline, "off clear response on ");
     EXPECT_TRUE(run.window.start_enabled);
     EXPECT_EQ(run.window.points.size(), static_cast<std::size_t>(run.model.sample_counter / 20));
-    EXPECT_GE(run.model.state.phi * 180.0L / std::numbers::pi_v<real>, 5040.0L);
+    EXPECT_GE(run.model.state.phi * degrees_per_radian, 5040.0L);
   }
 }
 
@@ -269,7 +269,7 @@ TEST(RunExperiment, StallIsCaughtAtTheFirstStepWithoutForwardRotation) {
   ASSERT_EQ(run.error, "Двигатель остановился: коленчатый вал не вращается, расчёт прерван");
   EXPECT_LE(run.model.state.omega, 0.0L);
   EXPECT_GT(run.model.state_start.omega, 0.0L);
-  EXPECT_LT(run.model.state.phi * 180.0L / std::numbers::pi_v<real>, 5040.0L);
+  EXPECT_LT(run.model.state.phi * degrees_per_radian, 5040.0L);
 }
 
 TEST(RunExperiment, StepLimitEndsARunThatWouldGoOn) {

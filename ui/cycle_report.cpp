@@ -13,12 +13,6 @@
 namespace motorlab {
 namespace {
 
-// As the run driver turns the accumulated angle into cycles: with the exact pi.
-constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
-constexpr real stroke = 0.08L;                 // m
-constexpr real lower_heating_value = 4.27e7L;  // J/kg of fuel
-constexpr real heat_divisor = 1.03L;           // applied to the released heat, as combustion does
-
 int cycle_of(real phi) {
   return static_cast<int>(truncl(phi * degrees_per_radian / 720.0L)) + 1;
 }

@@ -15,8 +15,6 @@
 namespace motorlab {
 namespace {
 
-// The real value nearest to 180/pi, with the exact pi (not the model's six-digit one).
-constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
 constexpr std::int32_t steps_per_chart_point = 20;
 constexpr std::int32_t steps_per_message_pass = 500;
 

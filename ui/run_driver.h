@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "variants/variants.h"
 
 namespace motorlab {
+
+// The real value nearest to 180/pi, with the exact pi (not the model's six-digit one): how the
+// run's bookkeeping, and every report of it, turns the accumulated angle into degrees and cycles.
+inline constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
 
 class RunWindow {  // the five operations a run needs of its window
  public:
