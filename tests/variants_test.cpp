@@ -1,4 +1,4 @@
-// The catalogue of the nine stations against the tables of the stations' documentation.
+// The catalogue against the stations as designed (docs/model.md, "The stations").
 #include "variants/variants.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ constexpr auto valve_f = Family::valve_diameter;
 constexpr auto in = FactorValve::intake;
 constexpr auto exh = FactorValve::exhaust;
 
-// Tables 1 and 2, in their order.
+// The designed stations, in the catalogue's order.
 constexpr Row expected_rows[] = {
     {"motorlab-1", temp_f, in, 380, 17.1L, 0, "ДВС 1", 161, 29, fuel, 80, 197, "0,06",
      max_temperature, 164, temperature_title, "Т_цил, С", cl_red},
@@ -70,13 +70,17 @@ constexpr Row expected_rows[] = {
      "0,03", fresh_charge, 183, fresh_title, "m_цил, г", cl_red},
 };
 
-TEST(Catalogue, NineRowsAsTabled) {
+// Every designed station is in the catalogue, in the designed order, with its designed values. A
+// station added later has no row here; the tests that iterate over the catalogue cover it.
+TEST(Catalogue, DesignedStationsAsDesigned) {
   const auto rows = catalogue();
-  ASSERT_EQ(rows.size(), std::size(expected_rows));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Variant& v = rows[i];
-    const Row& e = expected_rows[i];
+  std::size_t at = 0;
+  for (const Row& e : expected_rows) {
     SCOPED_TRACE(e.name);
+    while (at < rows.size() && rows[at].name != e.name)
+      ++at;
+    ASSERT_LT(at, rows.size()) << "missing, or out of the designed order";
+    const Variant& v = rows[at];
     EXPECT_EQ(v.name, e.name);
     EXPECT_EQ(v.family(), e.family);
     EXPECT_EQ(v.model.omega_initial, e.omega_initial);
