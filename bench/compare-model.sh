@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets the model of this tree beside the model of an earlier commit (by default the plain
-# transcription the project started from).
+# Sets the model of this tree beside the model of another commit (by default 1283458, which
+# evaluates every stage afresh and computes each sine, cosine and power where its formula needs it).
 #   bench/compare-model.sh time [COMMIT] [ROUNDS]
 #       times the seven cycles of a run with each tree built by its own build files, alternating
 #       the two in one sitting so that both see the same machine load; prints the ratio

@@ -1,7 +1,7 @@
 // Prints, for every station, its default run and 50 factors across the useful range, the
 // response and the final state with 21 significant digits (enough to tell every 80-bit value
 // apart), or the run's error. Two builds of the model that print the same lines give the same
-// bits (see compare-bits.sh).
+// bits (see compare-model.sh bits).
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -182,8 +182,8 @@ static_assert(
     }() == evaluation_input_count,
     "evaluation_input_count must count what visit_evaluation_inputs visits");
 
-// Every parameter and the initial state of the options' family, in the order the engine's
-// documentation gives (the order matters where a value is copied from one set earlier).
+// Every parameter and the initial state of the options' family (docs/model.md, Parameters). The
+// order matters where a value is copied from one set earlier.
 void reset_model(Model& m);
 
 // +1, -1 or 0 (also for -0).

@@ -1,8 +1,9 @@
 // The sub-models of the engine: one section each for the crank train, the working gas and the
 // orifice flow, the valves and gas exchange, combustion, wall heat and piston friction.
 //
-// All are written to be read against their formulas; the order of every sum and product is
-// the documented one, because results are defined to the last bit of the 80-bit type.
+// All are written to be read against their formulas in docs/model.md (a section per sub-model);
+// the order of every sum and product is the one given there, because results are defined to the
+// last bit of the 80-bit type.
 #pragma once
 
 #include <utility>

@@ -1,5 +1,6 @@
-// Comparing with values quoted to a few significant digits, and comparing 80-bit values bit for
-// bit.
+// Comparing with values worked out independently of this code to a few significant digits (the
+// figures of docs/model.md, "Values at the start of a run", among them), and comparing 80-bit
+// values bit for bit.
 #pragma once
 
 #include <gtest/gtest.h>

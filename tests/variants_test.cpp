@@ -1,4 +1,4 @@
-// The catalogue against the stations as designed (docs/model.md, "The stations").
+// The catalogue against the stations as designed (docs/stations.md, "The nine stations").
 #include "variants/variants.h"
 
 #include <gtest/gtest.h>
