@@ -103,7 +103,7 @@ TEST(RunExperiment, EveryStationAtItsDefault) {
     }
     EXPECT_EQ(run.window.outline, "off clear response on ");
     EXPECT_TRUE(run.window.start_enabled);
-    EXPECT_EQ(run.window.points.size(), static_cast<std::size_t>(run.model.sample_counter / 20));
+    EXPECT_EQ(run.window.points.size(), static_cast<std::size_t>(run.model.sample_counter));
     EXPECT_GE(run.model.state.phi * degrees_per_radian, 5040.0L);
   }
 }
@@ -113,10 +113,10 @@ TEST(RunExperiment, ChartPointsAndMessagePassesOfTheReferenceRun) {
   run_into(run, "motorlab-8", "0,0368");
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(run.model.sample_counter, 5554);
-  ASSERT_EQ(run.window.points.size(), 277u);
-  EXPECT_DOUBLE_EQ(run.window.points.front().first, 0.001);  // the sum of the first 20 steps
+  ASSERT_EQ(run.window.points.size(), 5554u);               // one after every step
+  EXPECT_DOUBLE_EQ(run.window.points.front().first, 5e-5);  // one step
   for (std::size_t i = 0; i < run.window.points.size(); ++i) {
-    EXPECT_EQ(run.window.point_steps[i], static_cast<std::int32_t>(20 * (i + 1)));
+    EXPECT_EQ(run.window.point_steps[i], static_cast<std::int32_t>(i + 1));
     EXPECT_EQ(run.window.points[i].first, static_cast<double>(run.window.point_run_times[i]));
   }
   // Messages only between steps, every 500th: 500, 1000, ... 5500.
@@ -174,18 +174,20 @@ TEST(RunExperiment, BookkeepingTakesEachCycleWhole) {
   }
 }
 
-// The maximum is taken after every step, the chart only every 20th.
-TEST(RunExperiment, FuelBuildsReportTheHighestValueOfAnyStep) {
-  for (const char* name : {"motorlab-1", "motorlab-3"}) {
-    SCOPED_TRACE(name);
-    Experiment run;
-    run_into(run, name, "0,06");
-    ASSERT_EQ(run.error, "");
-    double highest_plotted = -1e300;
-    for (const auto& p : run.window.points)
-      highest_plotted = std::max(highest_plotted, p.second);
-    EXPECT_GE(static_cast<double>(run.response), highest_plotted);
-    EXPECT_LT(static_cast<double>(run.response), highest_plotted * 1.05);
+// The maximum is taken after every step and the chart has a point after every step, so the
+// curve's highest point is the response itself. At 900 rad/s a sparser curve misses the peaks.
+TEST(RunExperiment, FuelBuildsReportTheHighestPointOfTheirCurve) {
+  for (const char* name : {"motorlab-1", "motorlab-2", "motorlab-3", "motorlab-3b"}) {
+    for (const char* factor : {"0,06", "0,03", "0,1"}) {
+      SCOPED_TRACE(std::string(name) + " " + factor);
+      Experiment run;
+      run_into(run, name, factor);
+      ASSERT_EQ(run.error, "");
+      double highest_plotted = -1e300;
+      for (const auto& p : run.window.points)
+        highest_plotted = std::max(highest_plotted, p.second);
+      EXPECT_EQ(highest_plotted, static_cast<double>(run.response));
+    }
   }
 }
 
@@ -258,7 +260,10 @@ TEST(RunExperiment, ErrorsEndTheRunWithStartEnabled) {
     EXPECT_EQ(run.window.outline, "off clear on ");
     EXPECT_TRUE(run.window.start_enabled);
     EXPECT_TRUE(run.window.list.empty());
-    EXPECT_EQ(run.window.points.size(), static_cast<std::size_t>(run.model.sample_counter / 20));
+    // A point after every step the run got through; a step that failed adds none.
+    const auto steps = static_cast<std::size_t>(run.model.sample_counter);
+    EXPECT_TRUE(run.window.points.size() == steps || run.window.points.size() + 1 == steps)
+        << run.window.points.size() << " points, " << steps << " steps";
     EXPECT_EQ(!run.window.points.empty(), c.points_expected);
   }
 }
@@ -277,7 +282,7 @@ TEST(RunExperiment, StepLimitEndsARunThatWouldGoOn) {
   run_into(run, "motorlab-8", "0,0368", comma, 1000);
   EXPECT_EQ(run.error, "Расчёт прерван: превышено число шагов");
   EXPECT_EQ(run.model.sample_counter, 1001);
-  EXPECT_EQ(run.window.points.size(), 50u);
+  EXPECT_EQ(run.window.points.size(), 1000u);  // the step past the limit adds none
   EXPECT_EQ(run.window.outline, "off clear on ");
 }
 

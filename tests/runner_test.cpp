@@ -154,14 +154,14 @@ TEST(Runner, UsageErrorsExitWithTwo) {
 
 void expect_trace_of_the_reference_run(const std::string& trace) {
   const auto rows = lines(trace);
-  ASSERT_EQ(rows.size(), 4u + 277u + 1u);
+  ASSERT_EQ(rows.size(), 4u + 5554u + 1u);  // a point after every step
   EXPECT_EQ(rows[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(rows[1], "# factor: intake valve plate diameter = 0.0368 m");
   EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle, g, against run time, s");
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
-  EXPECT_EQ(rows[4], "0.001,0");
-  EXPECT_TRUE(rows[280].starts_with("0.277,")) << rows[280];
-  EXPECT_EQ(rows[281], "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
+  EXPECT_EQ(rows[4], "5e-05,0");
+  EXPECT_EQ(rows[5557], "0.2777,0");
+  EXPECT_EQ(rows[5558], "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
 }
 
 TEST(Runner, TraceToStandardOutputAndToAFile) {

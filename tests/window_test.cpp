@@ -244,7 +244,7 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
       EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join('\n').toStdString();
       EXPECT_EQ(s.list_lines(), QStringList{c.response});
       EXPECT_EQ(s.list_lines(), headless.lines);
-      EXPECT_EQ(s.form.Series1->count(), 277);
+      EXPECT_EQ(s.form.Series1->count(), 5554);
       EXPECT_EQ(s.form.Series1->points(), headless.points);
       EXPECT_TRUE(s.form.Button1->isEnabled());
     }
@@ -299,10 +299,10 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].start_enabled);
-  EXPECT_EQ(seen[0].points, 500 / 20);  // every point so far, each batch on the chart
+  EXPECT_EQ(seen[0].points, 500);  // every point so far, each batch on the chart
   EXPECT_EQ(seen[0].lines, 0);
   EXPECT_TRUE(seen[0].visible_after_close);
-  EXPECT_EQ(seen[1].points, 1000 / 20);
+  EXPECT_EQ(seen[1].points, 1000);
 
   EXPECT_EQ(s.list_lines(), QStringList{"0,504521639001234"});  // the run completed
   EXPECT_FALSE(s.form.isVisible());                             // and then the window closed
@@ -327,7 +327,7 @@ TEST(Window, TheChartTakesPointsAtMostEveryRefreshInterval) {
   s.form.Button1->click();
   EXPECT_GT(servicings, 5);
   EXPECT_EQ(points_while_running, 0);
-  EXPECT_EQ(s.form.Series1->count(), 277);
+  EXPECT_EQ(s.form.Series1->count(), 5554);
 }
 
 // --- Errors ----------------------------------------------------------------------------------

@@ -222,9 +222,10 @@ void TForm1::ClearResults() {
 }
 
 void TForm1::show_points(const ChartPoints& points) {
+  Series1->clear();
+  if (!points.empty())
+    fit_station_axes(StationChart{Series1->chart(), Series1, axis_x_, axis_y_}, points.bounds());
   Series1->replace(points.points());
-  if (points.empty()) return;
-  fit_station_axes(StationChart{Series1->chart(), Series1, axis_x_, axis_y_}, points.bounds());
 }
 
 void TForm1::Button1Click() {

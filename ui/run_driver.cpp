@@ -15,7 +15,9 @@
 namespace motorlab {
 namespace {
 
-constexpr std::int32_t steps_per_chart_point = 20;
+// A chart point after every step: at 900 rad/s a step turns the crank more than a degree and a
+// half, so a sparser curve cuts the cycle's peaks off and shows a maximum below the response.
+constexpr std::int32_t steps_per_chart_point = 1;
 constexpr std::int32_t steps_per_message_pass = 500;
 
 void store_factor(Model& m, real x) {
