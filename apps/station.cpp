@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "motorlab_version.h"
 #include "ui/Unit1.h"
 #include "variants/variants.h"
 
@@ -13,6 +14,8 @@ constexpr std::string_view station_name = MOTORLAB_STATION;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);  // Qt's own options only; a station reads none
+  QCoreApplication::setApplicationVersion(
+      QString::fromUtf8(motorlab::version.data(), motorlab::version.size()));
   QGuiApplication::setDesktopFileName(QString::fromUtf8(station_name.data(), station_name.size()));
   const motorlab::Variant* variant = motorlab::find_variant(station_name);
   if (variant == nullptr) {

@@ -24,7 +24,7 @@ foreach(entry IN LISTS motorlab_stations)
 
   add_executable(${station} ${CMAKE_CURRENT_LIST_DIR}/station.cpp)
   target_compile_definitions(${station} PRIVATE MOTORLAB_STATION="${station}")
-  target_link_libraries(${station} PRIVATE motorlab_window)
+  target_link_libraries(${station} PRIVATE motorlab_window motorlab_version)
   install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # Started by name from the PATH, so the entry holds wherever the programs are installed.
