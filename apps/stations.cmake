@@ -1,5 +1,5 @@
-# The nine station programs, one entry point compiled once per station, and a desktop entry for
-# each: its Russian name says what the station varies and what it measures.
+# The nine station programs, one entry point compiled once per station. The title after each name
+# is the Russian name of its desktop entry: what the station varies and what it measures.
 if(NOT TARGET motorlab_window)
   return()
 endif()
@@ -26,10 +26,4 @@ foreach(entry IN LISTS motorlab_stations)
   target_compile_definitions(${station} PRIVATE MOTORLAB_STATION="${station}")
   target_link_libraries(${station} PRIVATE motorlab_window motorlab_version)
   install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-  # Started by name from the PATH, so the entry holds wherever the programs are installed.
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/station.desktop.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endforeach()
