@@ -16,6 +16,7 @@ set(motorlab_icon_sizes 16 22 24 32 48 64 128 256)
 
 # The release date of the metainfo is that of the newest changelog entry, whose version must be
 # the project's (a test below holds that).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${motorlab_data_dir}/changelog)
 file(STRINGS ${motorlab_data_dir}/changelog motorlab_changelog_trailer
      REGEX "^ -- .*  [A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9][0-9][0-9][0-9] " LIMIT_COUNT 1)
 string(REGEX MATCH ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) " _ "${motorlab_changelog_trailer}")
