@@ -15,7 +15,7 @@ for option in "$@"; do
   case "$option" in
     --display) packages+=(xvfb xauth imagemagick) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
-    --package) packages+=(dpkg-dev debhelper fakeroot librsvg2-bin
+    --package) packages+=(build-essential dpkg-dev debhelper fakeroot librsvg2-bin
       lintian desktop-file-utils appstream) ;;
     *) echo "install-deps.sh: unknown option '$option'" >&2; exit 2 ;;
   esac
