@@ -55,7 +55,7 @@ deb="$out/motorlab_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
 
 if $check; then
   echo "== lintian"
-  lintian --fail-on error,warning --info --display-info "$deb"
+  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
   contents="$out/contents"
   dpkg-deb -x "$deb" "$contents"
   echo "== desktop-file-validate"
