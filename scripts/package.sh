@@ -60,9 +60,10 @@ if $check; then
   dpkg-deb -x "$deb" "$contents"
   echo "== desktop-file-validate"
   # It fails on errors only; a warning fails here too (its hints pass).
-  report="$(desktop-file-validate "$contents"/usr/share/applications/*.desktop)"
+  status=0
+  report="$(desktop-file-validate "$contents"/usr/share/applications/*.desktop 2>&1)" || status=$?
   [[ -z "$report" ]] || echo "$report"
-  if grep -q -E ': (error|warning): ' <<<"$report"; then exit 1; fi
+  if [[ $status -ne 0 ]] || grep -q -E ': (error|warning): ' <<<"$report"; then exit 1; fi
   echo "== appstreamcli validate --no-net"
   for metainfo in "$contents"/usr/share/metainfo/*.metainfo.xml; do
     appstreamcli validate --no-net "$metainfo"
