@@ -5,5 +5,5 @@ add_library(motorlab_runner_cli STATIC ${CMAKE_CURRENT_LIST_DIR}/runner_cli.cpp)
 target_link_libraries(motorlab_runner_cli PUBLIC motorlab_run Threads::Threads)
 
 add_executable(motorlab ${CMAKE_CURRENT_LIST_DIR}/motorlab.cpp)
-target_link_libraries(motorlab PRIVATE motorlab_runner_cli)
+target_link_libraries(motorlab PRIVATE motorlab_runner_cli motorlab_version)
 install(TARGETS motorlab RUNTIME DESTINATION bin)

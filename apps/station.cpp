@@ -1,9 +1,11 @@
 // One station program: the window of its catalogue row, until the window is closed. The build
 // compiles this once per station, naming the station.
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <string_view>
 
+#include "motorlab_version.h"
 #include "ui/Unit1.h"
 #include "variants/variants.h"
 
@@ -13,7 +15,13 @@ constexpr std::string_view station_name = MOTORLAB_STATION;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);  // Qt's own options only; a station reads none
-  QGuiApplication::setDesktopFileName(QString::fromUtf8(station_name.data(), station_name.size()));
+  QCoreApplication::setApplicationVersion(
+      QString::fromUtf8(motorlab::version.data(), motorlab::version.size()));
+  const QString program = QString::fromUtf8(station_name.data(), station_name.size());
+  QGuiApplication::setDesktopFileName(program);
+  // The installed icon of the station (its family's), also for task bars that do not go by the
+  // desktop entry; without an installed one the window keeps the platform's default.
+  QApplication::setWindowIcon(QIcon::fromTheme(program));
   const motorlab::Variant* variant = motorlab::find_variant(station_name);
   if (variant == nullptr) {
     std::fprintf(stderr, "%.*s: the catalogue has no such station\n",

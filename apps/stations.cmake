@@ -1,6 +1,6 @@
-# The station programs, one entry point compiled once per station, and a desktop entry for each:
-# its Russian name says what the station varies and what it measures. This is the build's one list
-# of the stations; each is also a row of the catalogue (variants/).
+# The station programs, one entry point compiled once per station. This is the build's one list
+# of the stations; each is also a row of the catalogue (variants/). The title after each name is
+# the Russian name of its desktop entry: what the station varies and what it measures.
 include(GNUInstallDirs)
 
 set(motorlab_stations
@@ -33,12 +33,6 @@ foreach(entry IN LISTS motorlab_stations)
 
   add_executable(${station} ${CMAKE_CURRENT_LIST_DIR}/station.cpp)
   target_compile_definitions(${station} PRIVATE MOTORLAB_STATION="${station}")
-  target_link_libraries(${station} PRIVATE motorlab_window)
+  target_link_libraries(${station} PRIVATE motorlab_window motorlab_version)
   install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-  # Started by name from the PATH, so the entry holds wherever the programs are installed.
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/station.desktop.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${station}.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endforeach()

@@ -3,18 +3,23 @@
 #   scripts/install-deps.sh          build, test and window packages
 #   scripts/install-deps.sh --display  also a virtual display (Xvfb) and a screenshot tool
 #   scripts/install-deps.sh --fuzz     also clang and its libFuzzer and sanitizer runtimes
+#   scripts/install-deps.sh --package  also what builds the Debian package and checks it
+# The options combine.
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)
-if [[ "${1:-}" == "--display" ]]; then
-  packages+=(xvfb xauth imagemagick)
-fi
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --display) packages+=(xvfb xauth imagemagick) ;;
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    --package) packages+=(build-essential dpkg-dev debhelper fakeroot librsvg2-bin
+      lintian desktop-file-utils appstream) ;;
+    *) echo "install-deps.sh: unknown option '$option'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
