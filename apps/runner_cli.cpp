@@ -296,6 +296,9 @@ int run_one(const RunCommand& a, std::ostream& out, std::ostream& err) {
   return exit_ok;
 }
 
+// The significant digits of a sweep's factor texts.
+constexpr int sweep_factor_digits = 15;
+
 struct SweepRow {
   std::string factor, response, error;
 };
@@ -347,11 +350,13 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
   const int jobs = std::min(a.jobs.value_or(cores), count);
 
   // Each run reads the factor as it is written in its row, so that `motorlab run` with that
-  // text gives the same response.
+  // text gives the same response. The grid values are written as a user would type them, at 15
+  // digits whatever --digits says: fewer would merge neighbouring factors, more would run
+  // 0.09 as 0.0899999999999999999965.
   std::vector<SweepRow> rows(static_cast<std::size_t>(count));
   const std::vector<real> factors = sweep_factors(from, to, count);
   for (int i = 0; i < count; ++i)
-    rows[i].factor = format_real(factors[i], cli_format, a.digits);
+    rows[i].factor = format_real(factors[i], cli_format, sweep_factor_digits);
 
   std::atomic<int> next{0};
   int done = 0;

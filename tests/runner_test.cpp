@@ -367,6 +367,35 @@ TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
   }
 }
 
+// A sweep runs its grid values as a user would type them, at 15 digits whatever --digits
+// says, and --digits shapes only the responses: each row is what `run` of its factor text gives
+// at the same --digits.
+TEST(Runner, SweepFactorsAreTheGridValuesAtAnyDigits) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::vector<std::string_view> factors;
+  } cases[] = {
+      // At 2 digits both factors would run as 0.013 and stall.
+      {{"sweep", "motorlab-2", "0.0132", "0.0133", "2", "--digits", "2"}, {"0.0132", "0.0133"}},
+      // At 21 digits the grid point 0.09 would run as 0.0899999999999999999965.
+      {{"sweep", "motorlab-1", "0.06", "0.09", "3", "--digits", "21"}, {"0.06", "0.075", "0.09"}},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "3", "--digits", "4"}, {"0.03", "0.035", "0.04"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const std::string_view digits = c.args.back();
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok) << r.out;
+    const auto rows = csv_lines(r.out);
+    ASSERT_EQ(rows.size(), 1 + c.factors.size());
+    for (std::size_t i = 0; i < c.factors.size(); ++i) {
+      const Outcome single = motorlab({"run", c.args[1], c.factors[i], "--digits", digits});
+      ASSERT_EQ(single.status, exit_ok);
+      EXPECT_EQ(rows[i + 1], std::string(c.factors[i]) + "," + lines(single.out).at(0) + ",");
+    }
+  }
+}
+
 TEST(Runner, SweepRowsOfFailedRuns) {
   const Outcome r = motorlab({"sweep", "motorlab-5", "0.001", "0.1", "3", "--jobs", "2"});
   EXPECT_EQ(r.status, exit_run_failed);
