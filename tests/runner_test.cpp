@@ -154,7 +154,7 @@ void expect_trace_of_the_reference_run(const std::string& trace) {
   ASSERT_EQ(rows.size(), 4u + 277u + 1u);
   EXPECT_EQ(rows[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(rows[1], "# factor: intake valve plate diameter = 0.0368 m");
-  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle, g, against run time, s");
+  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle [g] against run time [s]");
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
   EXPECT_EQ(rows[4], "0.001,0");
   EXPECT_TRUE(rows[280].starts_with("0.277,")) << rows[280];
@@ -185,7 +185,8 @@ TEST(Runner, TraceOfAFailedRun) {
   ASSERT_GT(rows.size(), 100u);
   EXPECT_EQ(rows[1], "# factor: boost pressure = 0.001 MPa");
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
-  EXPECT_EQ(rows.back(), "# run failed: " + std::string(stall_message));
+  // The message holds a comma: the line is quoted, so that a spreadsheet keeps it in one cell.
+  EXPECT_EQ(rows.back(), "\"# run failed: " + std::string(stall_message) + "\"");
   std::remove(path.c_str());
 
   const Outcome unwritable =
@@ -199,7 +200,7 @@ TEST(Runner, TraceOfAFailedRun) {
 std::vector<std::string> csv_lines(const std::string& text) {
   std::vector<std::string> result;
   for (const std::string& line : lines(text))
-    if (!line.starts_with("#")) result.push_back(line);
+    if (!line.starts_with("#") && !line.starts_with("\"#")) result.push_back(line);
   return result;
 }
 
@@ -216,9 +217,10 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 constexpr std::string_view cycle_columns =
-    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,p_max_MPa,p_max_at_deg,"
-    "temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,indicated_work_J,imep_MPa,"
-    "q_comb_J,q_wall_J,q_rad_J,h_in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
+    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,volumetric_efficiency,"
+    "p_max_MPa,p_max_at_deg,temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,"
+    "indicated_work_J,imep_MPa,indicated_efficiency,indicated_power_kW,q_comb_J,q_wall_J,q_rad_J,h_"
+    "in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
     "residual_J,residual_pct_of_fuel_heat,cv_term_J,residual_less_cv_term_pct_of_fuel_heat";
 
 // The table follows the response; a word after --cycles that is a number or a station is no
@@ -262,7 +264,7 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
   std::remove(path.c_str());
 
   const auto all = lines(written);
-  ASSERT_EQ(all.size(), 4u + 1u + 7u + 1u);
+  ASSERT_EQ(all.size(), 5u + 1u + 7u + 1u);
   EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368 m");
   EXPECT_EQ(all.back(), "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
@@ -329,7 +331,7 @@ TEST(Runner, CyclesOfAFailedRun) {
   EXPECT_EQ(r.err, std::string(stall_message) + "\n");
   const std::string written = read_file(path);
   std::remove(path.c_str());
-  EXPECT_EQ(lines(written).back(), "# run failed: " + std::string(stall_message));
+  EXPECT_EQ(lines(written).back(), "\"# run failed: " + std::string(stall_message) + "\"");
   EXPECT_EQ(csv_lines(written).size(), 1u + 6u);  // it stalls in cycle 6
 
   const Outcome table = motorlab({"run", "motorlab-5", "0.001", "--cycles"});
@@ -354,9 +356,15 @@ TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
   EXPECT_EQ(one.status, exit_ok);
   EXPECT_EQ(three.status, exit_ok);
   EXPECT_EQ(three.out, one.out);
-  const auto rows = lines(one.out);
+  const auto all = lines(one.out);
+  ASSERT_EQ(all.size(), 3u + 6u + 1u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter [m] from 0.03 to 0.04 in 5 runs");
+  EXPECT_EQ(all[2], "# response: fresh-charge mass of the last cycle [g]");
+  EXPECT_EQ(all.back(), "# runs: 5 of which 0 failed");
+  const auto rows = csv_lines(one.out);
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[0], "factor,response,error");
+  EXPECT_EQ(rows[0], "intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,error");
   const char* factors[] = {"0.03", "0.0325", "0.035", "0.0375", "0.04"};
   for (std::size_t i = 0; i < 5; ++i) {
     const std::string& row = rows[i + 1];
@@ -399,8 +407,9 @@ TEST(Runner, SweepFactorsAreTheGridValuesAtAnyDigits) {
 TEST(Runner, SweepRowsOfFailedRuns) {
   const Outcome r = motorlab({"sweep", "motorlab-5", "0.001", "0.1", "3", "--jobs", "2"});
   EXPECT_EQ(r.status, exit_run_failed);
-  const auto rows = lines(r.out);
+  const auto rows = csv_lines(r.out);
   ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(lines(r.out).back(), "# runs: 3 of which 1 failed");
   // The message holds a comma, so its field is quoted.
   EXPECT_EQ(rows[1], "0.001,,\"" + std::string(stall_message) + "\"");
   EXPECT_EQ(rows[2].substr(0, 7), "0.0505,");
@@ -408,7 +417,13 @@ TEST(Runner, SweepRowsOfFailedRuns) {
 
   const Outcome fault = motorlab({"sweep", "motorlab-1", "0", "0", "1"});
   EXPECT_EQ(fault.status, exit_run_failed);
-  EXPECT_EQ(fault.out, "factor,response,error\n0,,Floating point division by zero\n");
+  EXPECT_EQ(fault.out,
+            "# station: motorlab-1 (ДВС 1)\n"
+            "# factor: cycle fuel mass [g] from 0 to 0 in 1 runs\n"
+            "# response: highest gas temperature [degC]\n"
+            "cycle_fuel_mass_g,highest_gas_temperature_degC,error\n"
+            "0,,Floating point division by zero\n"
+            "# runs: 1 of which 1 failed\n");
 }
 
 TEST(Runner, ProgressOnlyWhenAsked) {
