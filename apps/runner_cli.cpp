@@ -102,7 +102,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string quoted(std::string_view text) {
+std::string in_quotes(std::string_view text) {
   std::string q = "'";
   q.append(text);
   q += '\'';
@@ -131,7 +131,7 @@ int whole_number(std::string_view option, std::string_view text, int lowest,
       range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
     }
     throw UsageError(std::string(option) + " wants a whole number " + range + ", not " +
-                     quoted(text));
+                     in_quotes(text));
   }
   return value;
 }
@@ -177,7 +177,7 @@ Arguments parse_arguments(std::span<const std::string_view> args,
       value = arg.substr(equals + 1);
     }
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
-      throw UsageError("unknown option " + quoted(name));
+      throw UsageError("unknown option " + in_quotes(name));
     }
     if (is_flag(name)) {
       if (value) throw UsageError(std::string(name) + " takes no value");
@@ -227,7 +227,8 @@ Arguments parse_arguments(std::span<const std::string_view> args,
 
 const Variant& station(std::string_view name) {
   const Variant* v = find_variant(name);
-  if (v == nullptr) throw UsageError("unknown station " + quoted(name) + " (see: motorlab list)");
+  if (v == nullptr)
+    throw UsageError("unknown station " + in_quotes(name) + " (see: motorlab list)");
   return *v;
 }
 
@@ -235,7 +236,7 @@ const Variant& station(std::string_view name) {
 std::string_view picture_name(std::string_view option, std::string_view path) {
   if (!is_picture_name(path)) {
     throw UsageError(std::string(option) + " wants a file name ending in .svg or .png, not " +
-                     quoted(path));
+                     in_quotes(path));
   }
   if (!pictures_available()) {
     throw UsageError("this motorlab was built without Qt and draws no pictures (" +
@@ -375,7 +376,7 @@ class OutputFile {
 bool open_output(OutputFile& file, std::string_view path, std::string_view what,
                  std::ostream& err) {
   if (file.open(path)) return true;
-  err << "motorlab: cannot write the " << what << " file " << quoted(path) << "\n";
+  err << "motorlab: cannot write the " << what << " file " << in_quotes(path) << "\n";
   return false;
 }
 
@@ -392,8 +393,8 @@ bool picture_written(std::string_view path, const ChartPicture& picture, std::st
     write_chart_picture(path, picture);
     return true;
   } catch (const std::exception& e) {
-    err << "motorlab: the " << what << " " << quoted(path) << " could not be written: " << e.what()
-        << "\n";
+    err << "motorlab: the " << what << " " << in_quotes(path)
+        << " could not be written: " << e.what() << "\n";
     return false;
   }
 }
@@ -537,7 +538,7 @@ std::vector<Output> resolve_outputs(const Arguments& a) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = i + 1; j < outputs.size(); ++j) {
       if (!on_stdout(outputs[i]) && outputs[i].path == outputs[j].path) {
-        throw UsageError("two outputs want the one file " + quoted(outputs[i].path));
+        throw UsageError("two outputs want the one file " + in_quotes(outputs[i].path));
       }
     }
   }
@@ -631,7 +632,7 @@ int run_one(const RunCommand& a, std::ostream& out, std::ostream& err) {
     try {
       all_written = picture_written(o.path, w.picture(r), w.what, err) && all_written;
     } catch (const std::exception& e) {
-      err << "motorlab: the " << w.what << " " << quoted(o.path)
+      err << "motorlab: the " << w.what << " " << in_quotes(o.path)
           << " could not be drawn: " << e.what() << "\n";
       all_written = false;
     }
@@ -672,8 +673,8 @@ SweepCommand read_sweep(std::span<const std::string_view> args) {
                      a.decimal_comma ? comma_csv : point_csv};
   if (a.plot) sweep.plot = picture_name("--plot", *a.plot);
   if (sweep.from > sweep.to) {
-    throw UsageError("FROM " + quoted(a.positional[1]) + " is greater than TO " +
-                     quoted(a.positional[2]));
+    throw UsageError("FROM " + in_quotes(a.positional[1]) + " is greater than TO " +
+                     in_quotes(a.positional[2]));
   }
   // The factors between would not be finite.
   if (!std::isfinite(sweep.to - sweep.from)) throw UsageError("FROM and TO are too far apart");
@@ -790,7 +791,7 @@ PlotCommand read_plot(std::span<const std::string_view> args) {
   if (!a.output) throw UsageError("plot wants --output PICTURE");
   PlotCommand plot{a.positional, picture_name("--output", *a.output), a.x, a.y};
   for (std::string_view in : plot.inputs) {
-    if (in == *a.output) throw UsageError("the picture would overwrite its input " + quoted(in));
+    if (in == *a.output) throw UsageError("the picture would overwrite its input " + in_quotes(in));
   }
   return plot;
 }
@@ -863,7 +864,7 @@ int plot(const PlotCommand& a, std::ostream& err) {
     try {
       inputs.push_back(read_runner_csv(read_input(path)));
     } catch (const CsvReadError& e) {
-      err << "motorlab: " << quoted(path) << ": " << e.what() << "\n";
+      err << "motorlab: " << in_quotes(path) << ": " << e.what() << "\n";
       return exit_run_failed;
     }
   }
@@ -876,7 +877,8 @@ int plot(const PlotCommand& a, std::ostream& err) {
     const auto xi = csv.column(x), yi = csv.column(y);
     for (const auto& [found, name] : {std::pair{xi, x}, std::pair{yi, y}}) {
       if (!found) {
-        err << "motorlab: " << quoted(a.inputs[i]) << " has no column " << quoted(name) << "\n\n"
+        err << "motorlab: " << in_quotes(a.inputs[i]) << " has no column " << in_quotes(name)
+            << "\n\n"
             << usage_text;
         return exit_usage;
       }
@@ -910,7 +912,7 @@ Command read_command(std::span<const std::string_view> args) {
   if (command == "run") return read_run(rest);
   if (command == "sweep") return read_sweep(rest);
   if (command == "plot") return read_plot(rest);
-  throw UsageError("unknown command " + quoted(command));
+  throw UsageError("unknown command " + in_quotes(command));
 }
 
 }  // namespace

@@ -51,14 +51,15 @@ QRectF bounds_of(const ChartPicture& picture) {
 QLogValueAxis* log_axis(QChart* chart, QValueAxis* old, Qt::Alignment side, double low,
                         double high) {
   auto* axis = new QLogValueAxis;
-  axis->setBase(10);
+  // Labels stand at the powers of the base only: over less than two decades, powers of 2.
+  axis->setBase(high / low >= 100 ? 10 : 2);
   axis->setTitleText(old->titleText());
   axis->setTitleFont(old->titleFont());
   axis->setTitleBrush(old->titleBrush());
   axis->setLabelsFont(old->labelsFont());
   axis->setLabelsColor(old->labelsColor());
-  axis->setLabelFormat(QStringLiteral("%g"));
-  axis->setMinorTickCount(8);
+  axis->setLabelFormat(QStringLiteral("%.3g"));
+  axis->setMinorTickCount(axis->base() == 10 ? 8 : 1);
   chart->removeAxis(old);
   delete old;
   chart->addAxis(axis, side);

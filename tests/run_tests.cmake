@@ -26,3 +26,11 @@ if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
       ENVIRONMENT LOCPATH=${motorlab_locale_dir})
 endif()
 gtest_discover_tests(motorlab_run_tests PROPERTIES ${motorlab_locale_properties})
+
+# The runner's pictures, where Qt draws them, on the offscreen platform.
+if(TARGET motorlab_window)
+  add_executable(motorlab_pictures_tests ${CMAKE_CURRENT_LIST_DIR}/pictures_test.cpp)
+  target_link_libraries(motorlab_pictures_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
+  target_include_directories(motorlab_pictures_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(motorlab_pictures_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
