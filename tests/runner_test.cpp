@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "apps/runner_csv.h"
 #include "tests/program_output.h"
+#include "ui/state_trace.h"
 
 namespace motorlab {
 namespace {
@@ -432,6 +434,122 @@ TEST(Runner, ProgressOnlyWhenAsked) {
   const Outcome shown = motorlab(args, true);
   EXPECT_EQ(shown.status, exit_ok);
   EXPECT_NE(shown.err.find("2/2 runs"), std::string::npos) << shown.err;
+}
+
+// The whole state: the initial one and one row per step, every column named with its unit, and
+// the run the same to the last digit with it.
+TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
+  const std::string states = temp_path("states.csv"), plain = temp_path("plain.csv"),
+                    watched = temp_path("watched.csv");
+  const Outcome without = motorlab({"run", "motorlab-8", "--digits", "21", "--trace", plain});
+  const Outcome with =
+      motorlab({"run", "motorlab-8", "--digits", "21", "--trace", watched, "--states", states});
+  ASSERT_EQ(with.status, exit_ok);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(read_file(watched), read_file(plain));
+
+  const std::string text = read_file(states);
+  const RunnerCsv csv = read_runner_csv(text);
+  std::vector<std::string> expected(state_columns.begin(), state_columns.end());
+  EXPECT_EQ(csv.columns, expected);
+  // 5040 degrees from the initial 69.9 at about 0.86 degrees a step.
+  ASSERT_GT(csv.rows.size(), 5000u);
+  const double step_s = 5e-5;
+  for (std::size_t i = 0; i < csv.rows.size(); i += 500) {
+    ASSERT_EQ(csv.rows[i].size(), state_columns.size());
+    EXPECT_NEAR(*csv.rows[i][0], static_cast<double>(i) * step_s, 1e-9) << i;
+  }
+  EXPECT_TRUE(lines(text)[4].starts_with("0,69.90085100596043")) << lines(text)[4];  // 1.22 rad
+  const double last_angle = *csv.rows.back()[1];
+  EXPECT_GE(last_angle, 5040.0);
+  EXPECT_LT(*csv.rows[csv.rows.size() - 2][1], 5040.0);
+  EXPECT_EQ(lines(text).back(),
+            "# response: fresh-charge mass of the last cycle = 0.504521639001233611669 g");
+  for (const std::string& p : {states, plain, watched})
+    std::remove(p.c_str());
+
+  const Outcome to_out = motorlab({"run", "motorlab-5", "0.001", "--states", "-"});
+  EXPECT_EQ(to_out.status, exit_run_failed);
+  EXPECT_TRUE(lines(to_out.out).back().starts_with("\"# run failed: ")) << lines(to_out.out).back();
+}
+
+// Every CSV the runner writes, in both styles.
+std::vector<std::pair<std::string, std::string>> every_csv(bool decimal_comma) {
+  std::vector<std::string_view> comma;
+  if (decimal_comma) comma.push_back("--decimal-comma");
+  std::vector<std::pair<std::string, std::string>> files;
+  const auto add = [&](std::string name, std::vector<std::string_view> args) {
+    args.insert(args.end(), comma.begin(), comma.end());
+    files.emplace_back(name, motorlab(args).out);
+  };
+  add("trace", {"run", "motorlab-8", "--trace", "-"});
+  add("failed trace", {"run", "motorlab-5", "0.001", "--trace", "-"});
+  add("text factor", {"run", "motorlab-8", "1,5;\"x\"", "--trace", "-"});
+  add("states", {"run", "motorlab-3", "--states", "-"});
+  add("cycles", {"run", "motorlab-8", "--cycles", "-"});
+  add("sweep", {"sweep", "motorlab-5", "0.001", "0.1", "3"});
+  return files;
+}
+
+// A spreadsheet's CSV import splits a line at every field separator outside quotes: a `#` line
+// has none, or is one quoted field; every other line has as many fields as the header, each a
+// number in the style's form or empty (the sweep's messages aside).
+TEST(Runner, CsvLinesASpreadsheetReadsAsMeant) {
+  for (const bool comma : {false, true}) {
+    const char separator = comma ? ';' : ',';
+    for (const auto& [name, text] : every_csv(comma)) {
+      SCOPED_TRACE(name + (comma ? " with --decimal-comma" : ""));
+      ASSERT_FALSE(text.empty());
+      for (const std::string& line : lines(text)) {
+        if (line.starts_with("#")) {
+          EXPECT_EQ(line.find(separator), std::string::npos) << line;
+        } else if (line.starts_with("\"#")) {
+          EXPECT_EQ(split_csv_line(line, separator).size(), 1u) << line;
+        }
+      }
+      const RunnerCsv csv = read_runner_csv(text);  // throws where a row breaks the rules
+      EXPECT_EQ(csv.field_separator, separator);
+      for (const std::string& line : csv_lines(text)) {
+        EXPECT_EQ(line.find(comma ? '.' : ';'), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+// --decimal-comma writes the same numbers with ';' between fields and ',' in them.
+TEST(Runner, DecimalCommaCsvHoldsTheSameNumbers) {
+  const auto point = every_csv(false), comma = every_csv(true);
+  ASSERT_EQ(point.size(), comma.size());
+  for (std::size_t i = 0; i < point.size(); ++i) {
+    SCOPED_TRACE(point[i].first);
+    const auto a = csv_lines(point[i].second), b = csv_lines(comma[i].second);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t j = 0; j < a.size(); ++j) {
+      if (a[j].find('"') != std::string::npos) continue;  // a quoted message keeps its commas
+      std::string converted = a[j];
+      for (char& c : converted)
+        c = c == ',' ? ';' : c == '.' ? ',' : c;
+      EXPECT_EQ(b[j], converted);
+    }
+    const auto last = lines(comma[i].second).back();
+    if (last.starts_with("# response: ")) {
+      EXPECT_EQ(last.find('.'), std::string::npos) << last;
+      EXPECT_NE(last.find(','), std::string::npos) << last;
+    }
+  }
+}
+
+TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
+  const Outcome r = motorlab({"help"});
+  EXPECT_EQ(r.status, exit_ok);
+  for (const char* example :
+       {"\n  motorlab list\n", "\n  motorlab run motorlab-", "\n  motorlab sweep motorlab-",
+        "\n  motorlab plot ", "--decimal-comma", "default is ',' and '.'"}) {
+    EXPECT_NE(r.out.find(example), std::string::npos) << example;
+  }
+  // The stations as `list` shows them, with their factors' units.
+  EXPECT_NE(r.out.find(motorlab({"list"}).out), std::string::npos);
+  EXPECT_NE(r.out.find("boost pressure [MPa]"), std::string::npos);
 }
 
 // The program itself: its exit status and standard output.
