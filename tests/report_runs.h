@@ -24,12 +24,13 @@ namespace motorlab::reports {
 inline constexpr std::string_view family_stations[] = {"motorlab-1", "motorlab-3", "motorlab-5",
                                                        "motorlab-8"};
 
-// The sweep whose factors and responses are held bit for bit.
+// The sweep whose grid and rows are held bit for bit: a grid whose interior values depend on
+// the order of the spacing's operations in their last bits.
 struct SweepCase {
   std::string_view station, from, to;
   int count;
 };
-inline constexpr SweepCase stored_sweep{"motorlab-8", "0.03", "0.04", 7};
+inline constexpr SweepCase stored_sweep{"motorlab-8", "0.005", "0.06", 13};
 
 // A point of the chart, and the cycle angle of the state it was taken at.
 struct ChartPoint {
@@ -109,10 +110,14 @@ inline std::vector<std::string> sweep_grid_texts() {
 
 inline std::vector<std::string> sweep_rows() {
   const std::string count = std::to_string(stored_sweep.count);
-  const std::vector<std::string_view> args = {"sweep",        stored_sweep.station,
-                                              stored_sweep.from, stored_sweep.to,
-                                              count,          "--digits",
-                                              "21",           "--jobs",
+  const std::vector<std::string_view> args = {"sweep",
+                                              stored_sweep.station,
+                                              stored_sweep.from,
+                                              stored_sweep.to,
+                                              count,
+                                              "--digits",
+                                              "21",
+                                              "--jobs",
                                               "2"};
   std::ostringstream out, err;
   run_command_line(args, out, err, false);

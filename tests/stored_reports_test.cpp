@@ -2,6 +2,8 @@
 // report of one default run per family at 21 digits, the chart of each (every point through a
 // checksum of its bits, a sparse set by value), and one sweep's grid and rows. A change that
 // moves them on purpose re-blesses the header (see its first lines) in a commit that says why.
+#include "tests/stored_reports.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tests/report_runs.h"
-#include "tests/stored_reports.h"
 
 namespace motorlab {
 namespace {
