@@ -789,11 +789,10 @@ PlotCommand read_plot(std::span<const std::string_view> args) {
   const Arguments a = parse_arguments(args, allowed);
   if (a.positional.empty()) throw UsageError("plot wants at least one CSV file");
   if (!a.output) throw UsageError("plot wants --output PICTURE");
-  PlotCommand plot{a.positional, picture_name("--output", *a.output), a.x, a.y};
-  for (std::string_view in : plot.inputs) {
+  for (std::string_view in : a.positional) {
     if (in == *a.output) throw UsageError("the picture would overwrite its input " + in_quotes(in));
   }
-  return plot;
+  return PlotCommand{a.positional, picture_name("--output", *a.output), a.x, a.y};
 }
 
 // The text of a file to plot, or a one-line reason it has none.

@@ -2,6 +2,7 @@
 // each a usage error with exit status 2 and a one-line message, never a run and never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "apps/runner_pictures.h"
 #include "tests/program_output.h"
 
 namespace motorlab {
@@ -61,7 +63,17 @@ TEST(CommandLine, ResolvesTheOutputsOfARun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
+    const bool wants_pictures = std::any_of(c.outputs.begin(), c.outputs.end(), [](Output o) {
+      return o.sink == Sink::plot || o.sink == Sink::pv;
+    });
     const Command command = parse_command_line(c.args);
+    if (wants_pictures && !pictures_available()) {
+      // A build without Qt says so, as a usage error.
+      ASSERT_TRUE(std::holds_alternative<UsageProblem>(command));
+      EXPECT_NE(std::get<UsageProblem>(command).message.find("built without Qt"),
+                std::string::npos);
+      continue;
+    }
     const auto* run = std::get_if<RunCommand>(&command);
     ASSERT_NE(run, nullptr) << std::get<UsageProblem>(command).message;
     ASSERT_EQ(run->outputs.size(), c.outputs.size());
