@@ -1,6 +1,8 @@
 // The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -175,6 +177,29 @@ TEST(Runner, TraceToStandardOutputAndToAFile) {
   const std::string written = read_file(path);
   EXPECT_EQ(written, to_out.out);
   std::remove(path.c_str());
+}
+
+// An output appears under its name whole, and nothing else is left beside it: not after a
+// run, not when its name is a directory.
+TEST(Runner, OutputsLeaveNothingButThemselves) {
+  const std::string dir = temp_path("outputs");
+  std::filesystem::create_directories(dir);
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace", dir + "/t.csv", "--states",
+                              dir + "/s.csv", "--cycles", dir + "/c.csv"});
+  EXPECT_EQ(r.status, exit_run_failed);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"c.csv", "s.csv", "t.csv"}));
+
+  std::filesystem::create_directories(dir + "/d.csv");
+  const Outcome into_directory = motorlab({"run", "motorlab-8", "--states", dir + "/d.csv"});
+  EXPECT_EQ(into_directory.status, exit_run_failed);
+  EXPECT_NE(into_directory.err.find("cannot write the states file"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/d.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4);
+  std::filesystem::remove_all(dir);
 }
 
 // The points of a failed run are kept, and the trace says that the run failed.
