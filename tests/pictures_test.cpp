@@ -98,8 +98,11 @@ int points_of(const std::string& csv) {
 // two of its points; the PNG decodes at its size.
 TEST(Pictures, EachKindAsSvgAndAsPng) {
   const std::string trace = temp_path("trace.csv"), states = temp_path("states.csv"),
-                    sweep = temp_path("sweep.csv");
-  ASSERT_EQ(motorlab({"run", "motorlab-3", "--trace", trace, "--states", states}).status, exit_ok);
+                    sweep = temp_path("sweep.csv"), cycles = temp_path("cycles.csv");
+  ASSERT_EQ(
+      motorlab({"run", "motorlab-3", "--trace", trace, "--states", states, "--cycles", cycles})
+          .status,
+      exit_ok);
   const Outcome swept = motorlab({"sweep", "motorlab-5", "0.001", "0.2", "5"});
   ASSERT_EQ(swept.status, exit_run_failed);  // the first factor stalls
   write_file(sweep, swept.out);
@@ -119,6 +122,7 @@ TEST(Pictures, EachKindAsSvgAndAsPng) {
       {"sweep", {"sweep", "motorlab-5", "0.001", "0.2", "5", "--plot"}, "#ff0000", 3},
       {"plot-states", {"plot", states, "--x", "volume_m3", "--output"}, "#800080", 1000},
       {"plot-sweep", {"plot", sweep, "--output"}, "#ff0000", 3},
+      {"plot-cycles", {"plot", cycles, "--output"}, "#800080", 6},  // IMEP of the 7 cycles
   };
   for (const auto& c : cases) {
     for (const char* suffix : {".svg", ".PNG"}) {
@@ -144,7 +148,7 @@ TEST(Pictures, EachKindAsSvgAndAsPng) {
   const std::string marked = temp_path("marked.svg");
   motorlab({"sweep", "motorlab-5", "0.001", "0.2", "5", "--plot", marked});
   EXPECT_TRUE(read_svg(marked).texts.contains(QStringLiteral("расчёт прерван")));
-  for (const std::string& p : {trace, states, sweep, marked})
+  for (const std::string& p : {trace, states, sweep, cycles, marked})
     std::filesystem::remove(p);
 }
 
