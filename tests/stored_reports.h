@@ -5,6 +5,7 @@
 //   build/release/tests/motorlab_bless_reports > tests/stored_reports.h
 #pragma once
 
+// clang-format off
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -140,3 +141,4 @@ inline constexpr std::string_view sweep_rows[] = {
 };
 
 }  // namespace motorlab::stored
+// clang-format on

@@ -28,6 +28,7 @@ int main() {
          "// commit that says why:\n"
          "//   build/release/tests/motorlab_bless_reports > tests/stored_reports.h\n"
          "#pragma once\n\n"
+         "// clang-format off\n"
          "#include <cstddef>\n#include <cstdint>\n#include <string_view>\n\n"
          "namespace motorlab::stored {\n\n"
          "struct StoredPoint {\n  std::size_t index;\n  double x, y;\n};\n\n"
@@ -62,6 +63,6 @@ int main() {
   std::cout << "};\ninline constexpr std::string_view sweep_rows[] = {\n";
   for (const std::string& r : sweep_rows())
     std::cout << "    \"" << r << "\",\n";
-  std::cout << "};\n\n}  // namespace motorlab::stored\n";
+  std::cout << "};\n\n}  // namespace motorlab::stored\n// clang-format on\n";
   return 0;
 }
