@@ -171,6 +171,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
       {{"run", "motorlab-8", "--cycles", "--states", "-"}, "only one output can write to stdout"},
       {{"run", "motorlab-8", "--states", "a.csv", "--trace", "a.csv"},
        "two outputs want the one file 'a.csv'"},
+      {{"run", "motorlab-8", "--states", "a.csv", "--cycles", "./a.csv"},
+       "two outputs want the one file 'a.csv'"},
       {{"run", "motorlab-8", "--states="}, "--states wants a file name or '-'"},
       {{"run", "motorlab-8", "--plot", "chart.jpg"},
        "--plot wants a file name ending in .svg or .png, not 'chart.jpg'"},
