@@ -2,6 +2,7 @@
 // each a usage error with exit status 2 and a one-line message, never a run and never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "apps/runner_pictures.h"
 #include "tests/program_output.h"
 
 namespace motorlab {
@@ -31,15 +33,60 @@ TEST(CommandLine, ReadsARun) {
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->station, find_variant("motorlab-8"));
   EXPECT_EQ(run->factor, "-0.03");  // a negative number is no option
-  EXPECT_EQ(run->trace, "-");
-  EXPECT_FALSE(run->cycles.has_value());
+  ASSERT_EQ(run->outputs.size(), 1u);
+  EXPECT_EQ(run->outputs[0].sink, Sink::trace);
+  EXPECT_EQ(run->outputs[0].path, "-");
   EXPECT_EQ(run->digits, 21);
+  EXPECT_EQ(run->csv.field_separator, ',');
 
   const std::vector<std::string_view> own = {"run", "motorlab-1"};
   const Command defaults = parse_command_line(own);
   ASSERT_TRUE(std::holds_alternative<RunCommand>(defaults));
   EXPECT_FALSE(std::get<RunCommand>(defaults).factor.has_value());
   EXPECT_EQ(std::get<RunCommand>(defaults).digits, 15);
+}
+
+// The outputs are resolved once, each to its sink and place, in a fixed order.
+TEST(CommandLine, ResolvesTheOutputsOfARun) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::vector<Output> outputs;
+  } cases[] = {
+      {{"run", "motorlab-8"}, {}},
+      {{"run", "motorlab-8", "--cycles"}, {{Sink::cycles_table, "-"}}},
+      {{"run", "motorlab-8", "--cycles", "c.csv"}, {{Sink::cycles_csv, "c.csv"}}},
+      {{"run", "motorlab-8", "--cycles", "-", "--states", "s.csv"},
+       {{Sink::states, "s.csv"}, {Sink::cycles_csv, "-"}}},
+      {{"run", "motorlab-3", "--pv", "pv.SVG", "--log", "--plot=c.png", "--trace", "t.csv",
+        "--states", "-"},
+       {{Sink::trace, "t.csv"}, {Sink::states, "-"}, {Sink::plot, "c.png"}, {Sink::pv, "pv.SVG"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const bool wants_pictures = std::any_of(c.outputs.begin(), c.outputs.end(), [](Output o) {
+      return o.sink == Sink::plot || o.sink == Sink::pv;
+    });
+    const Command command = parse_command_line(c.args);
+    if (wants_pictures && !pictures_available()) {
+      // A build without Qt says so, as a usage error.
+      ASSERT_TRUE(std::holds_alternative<UsageProblem>(command));
+      EXPECT_NE(std::get<UsageProblem>(command).message.find("built without Qt"),
+                std::string::npos);
+      continue;
+    }
+    const auto* run = std::get_if<RunCommand>(&command);
+    ASSERT_NE(run, nullptr) << std::get<UsageProblem>(command).message;
+    ASSERT_EQ(run->outputs.size(), c.outputs.size());
+    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+      EXPECT_EQ(run->outputs[i].sink, c.outputs[i].sink) << i;
+      EXPECT_EQ(run->outputs[i].path, c.outputs[i].path) << i;
+    }
+  }
+  const std::vector<std::string_view> comma = {"run", "motorlab-8", "--decimal-comma"};
+  const Command command = parse_command_line(comma);
+  ASSERT_TRUE(std::holds_alternative<RunCommand>(command));
+  EXPECT_EQ(std::get<RunCommand>(command).csv.field_separator, ';');
+  EXPECT_EQ(std::get<RunCommand>(command).csv.numbers.decimal_separator, ',');
 }
 
 // Reading a sweep of the largest size allocates nothing for its runs.
@@ -118,6 +165,33 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
        "FROM: '0,03' is not a valid floating point value"},
       {{"sweep", "motorlab-8", "0.03", "1e5000", "2"},
        "TO: '1e5000' is not a valid floating point value"},
+      // Outputs
+      {{"run", "motorlab-8", "--trace", "-", "--states", "-"},
+       "only one output can write to stdout"},
+      {{"run", "motorlab-8", "--cycles", "--states", "-"}, "only one output can write to stdout"},
+      {{"run", "motorlab-8", "--states", "a.csv", "--trace", "a.csv"},
+       "two outputs want the one file 'a.csv'"},
+      {{"run", "motorlab-8", "--states", "a.csv", "--cycles", "./a.csv"},
+       "two outputs want the one file 'a.csv'"},
+      {{"run", "motorlab-8", "--states="}, "--states wants a file name or '-'"},
+      {{"run", "motorlab-8", "--plot", "chart.jpg"},
+       "--plot wants a file name ending in .svg or .png, not 'chart.jpg'"},
+      {{"run", "motorlab-8", "--pv", "-"},
+       "--pv wants a file name ending in .svg or .png, not '-'"},
+      {{"run", "motorlab-8", "--pv", ".png"},
+       "--pv wants a file name ending in .svg or .png, not '.png'"},
+      {{"run", "motorlab-8", "--log"}, "--log draws the indicator diagram of --pv"},
+      {{"run", "motorlab-8", "--log=yes"}, "--log takes no value"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--pv", "a.png"}, "unknown option '--pv'"},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--plot", "a.csv"},
+       "--plot wants a file name ending in .svg or .png, not 'a.csv'"},
+      // Pictures of CSV files
+      {{"plot"}, "plot wants at least one CSV file"},
+      {{"plot", "a.csv"}, "plot wants --output PICTURE"},
+      {{"plot", "a.csv", "--output", "a.pdf"},
+       "--output wants a file name ending in .svg or .png, not 'a.pdf'"},
+      {{"plot", "a.png", "--output", "a.png"}, "the picture would overwrite its input 'a.png'"},
+      {{"plot", "a.csv", "--output", "a.png", "--digits", "3"}, "unknown option '--digits'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shown(c.args));
@@ -144,6 +218,8 @@ TEST(CommandLine, TheProgramExitsWithTwo) {
       "sweep motorlab-8 0.04 0.03 5",
       "sweep motorlab-8 0.03 0.04 2147483647",
       "sweep motorlab-8 0.03 0.04 4 --jobs 0",
+      "run motorlab-8 --trace - --cycles",
+      "plot --output a.png",
   };
   for (const char* args : cases) {
     SCOPED_TRACE(args);

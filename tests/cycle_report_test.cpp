@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +354,66 @@ TEST(CycleReport, RowsOfAFailedRun) {
   run_reported(not_started, "motorlab-8", "abc");
   EXPECT_EQ(not_started.error, "'abc' is not a valid floating point value");
   EXPECT_TRUE(not_started.rows.empty());
+}
+
+}  // namespace
+}  // namespace motorlab
+
+namespace motorlab {
+namespace {
+
+// Volumetric efficiency, indicated efficiency and indicated power of the default motorlab-8
+// and motorlab-5 runs, against the formulas worked by hand from the engine's figures: the swept
+// volume 4.539601885e-4 m3, R = 287 J/(kg K), the intake at 293 K and 101000 Pa (motorlab-8) or
+// the 0.1 MPa boost (motorlab-5), the fuel's heat of 667.446601941748 J per cycle and the step
+// of 50 microseconds; and in the CSV at 21 digits.
+TEST(CycleReport, EfficienciesAndPowerByHand) {
+  const struct {
+    const char* name;
+    double p_intake_pa;
+  } cases[] = {{"motorlab-8", 101000.0}, {"motorlab-5", 100000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reported run;
+    run_reported(run, c.name, station(c.name).default_factor_text);
+    ASSERT_EQ(run.error, "");
+    ASSERT_EQ(run.rows.size(), 7u);
+    const double reference_kg = c.p_intake_pa / (287.0 * 293.0) * 4.539601885e-4;
+    std::ostringstream written;
+    write_cycle_csv(written, run.report, 21);
+    std::istringstream csv(written.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csv, line);)
+      lines.push_back(line);
+    ASSERT_EQ(lines.size(), 8u);
+    const auto field = [&](std::size_t row, std::string_view column) {
+      const auto names = cycle_csv_columns();
+      const auto at = std::find(names.begin(), names.end(), column) - names.begin();
+      std::istringstream in(lines[row]);
+      std::string value;
+      for (auto i = 0; i <= at; ++i)
+        std::getline(in, value, ',');
+      return std::stod(value);
+    };
+    for (std::size_t i = 0; i < run.rows.size(); ++i) {
+      const CycleRow& row = run.rows[i];
+      const double eta_v = static_cast<double>(row.intake_net_kg) / reference_kg;
+      const double eta_i = static_cast<double>(row.indicated_work_j) / 667.446601941748;
+      const double power_kw = static_cast<double>(row.indicated_work_j) / (row.steps * 5e-5) / 1e3;
+      EXPECT_NEAR(static_cast<double>(volumetric_efficiency(row)), eta_v, 1e-9 * eta_v);
+      EXPECT_NEAR(field(i + 1, "volumetric_efficiency"), eta_v, 1e-9 * eta_v);
+      EXPECT_NEAR(field(i + 1, "indicated_efficiency"), eta_i, 1e-13 * std::abs(eta_i));
+      EXPECT_NEAR(field(i + 1, "indicated_power_kW"), power_kw, 1e-12 * std::abs(power_kw));
+    }
+    // A whole cycle of a fresh-charge build: about nine tenths of the swept volume filled, a
+    // few kilowatts at 300 rad/s.
+    EXPECT_GT(volumetric_efficiency(run.rows[6]), 0.8L);
+    EXPECT_LT(volumetric_efficiency(run.rows[6]), 1.0L);
+    std::ostringstream table;
+    write_cycle_table(table, run.report);
+    for (const char* heading : {"eta_v", "eta_i", "P_ind"})
+      EXPECT_NE(table.str().find(heading), std::string::npos) << heading;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/number_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run_driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cycle_report_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runner_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/runner_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stored_reports_test.cpp)
 target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
 target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 # The end-to-end cases start the program itself.
@@ -29,3 +30,16 @@ if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
       ENVIRONMENT LOCPATH=${motorlab_locale_dir})
 endif()
 gtest_discover_tests(motorlab_run_tests PROPERTIES ${motorlab_locale_properties})
+
+# The runner's pictures, where Qt draws them, on the offscreen platform.
+if(TARGET motorlab_window)
+  add_executable(motorlab_pictures_tests ${CMAKE_CURRENT_LIST_DIR}/pictures_test.cpp)
+  target_link_libraries(motorlab_pictures_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
+  target_include_directories(motorlab_pictures_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(motorlab_pictures_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endif()
+
+# What users see of whole runs, against tests/stored_reports.h, and the program that writes it.
+add_executable(motorlab_bless_reports ${CMAKE_CURRENT_LIST_DIR}/stored_reports_bless.cpp)
+target_link_libraries(motorlab_bless_reports PRIVATE motorlab_runner_cli)
+target_include_directories(motorlab_bless_reports PRIVATE ${PROJECT_SOURCE_DIR})

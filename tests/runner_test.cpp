@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "apps/runner_csv.h"
 #include "tests/program_output.h"
+#include "ui/state_trace.h"
 
 namespace motorlab {
 namespace {
@@ -157,7 +160,7 @@ void expect_trace_of_the_reference_run(const std::string& trace) {
   ASSERT_EQ(rows.size(), 4u + 5554u + 1u);  // a point after every step
   EXPECT_EQ(rows[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(rows[1], "# factor: intake valve plate diameter = 0.0368 m");
-  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle, g, against run time, s");
+  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle [g] against run time [s]");
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
   EXPECT_EQ(rows[4], "5e-05,0");
   EXPECT_EQ(rows[5557], "0.2777,0");
@@ -178,6 +181,29 @@ TEST(Runner, TraceToStandardOutputAndToAFile) {
   std::remove(path.c_str());
 }
 
+// An output appears under its name whole, and nothing else is left beside it: not after a
+// run, not when its name is a directory.
+TEST(Runner, OutputsLeaveNothingButThemselves) {
+  const std::string dir = temp_path("outputs");
+  std::filesystem::create_directories(dir);
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace", dir + "/t.csv", "--states",
+                              dir + "/s.csv", "--cycles", dir + "/c.csv"});
+  EXPECT_EQ(r.status, exit_run_failed);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"c.csv", "s.csv", "t.csv"}));
+
+  std::filesystem::create_directories(dir + "/d.csv");
+  const Outcome into_directory = motorlab({"run", "motorlab-8", "--states", dir + "/d.csv"});
+  EXPECT_EQ(into_directory.status, exit_run_failed);
+  EXPECT_NE(into_directory.err.find("cannot write the states file"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/d.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4);
+  std::filesystem::remove_all(dir);
+}
+
 // The points of a failed run are kept, and the trace says that the run failed.
 TEST(Runner, TraceOfAFailedRun) {
   const std::string path = temp_path("stall.csv");
@@ -188,7 +214,8 @@ TEST(Runner, TraceOfAFailedRun) {
   ASSERT_GT(rows.size(), 100u);
   EXPECT_EQ(rows[1], "# factor: boost pressure = 0.001 MPa");
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
-  EXPECT_EQ(rows.back(), "# run failed: " + std::string(stall_message));
+  // The message holds a comma: the line is quoted, so that a spreadsheet keeps it in one cell.
+  EXPECT_EQ(rows.back(), "\"# run failed: " + std::string(stall_message) + "\"");
   std::remove(path.c_str());
 
   const Outcome unwritable =
@@ -202,7 +229,7 @@ TEST(Runner, TraceOfAFailedRun) {
 std::vector<std::string> csv_lines(const std::string& text) {
   std::vector<std::string> result;
   for (const std::string& line : lines(text))
-    if (!line.starts_with("#")) result.push_back(line);
+    if (!line.starts_with("#") && !line.starts_with("\"#")) result.push_back(line);
   return result;
 }
 
@@ -219,9 +246,10 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 constexpr std::string_view cycle_columns =
-    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,p_max_MPa,p_max_at_deg,"
-    "temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,indicated_work_J,imep_MPa,"
-    "q_comb_J,q_wall_J,q_rad_J,h_in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
+    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,volumetric_efficiency,"
+    "p_max_MPa,p_max_at_deg,temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,"
+    "indicated_work_J,imep_MPa,indicated_efficiency,indicated_power_kW,q_comb_J,q_wall_J,q_rad_J,h_"
+    "in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
     "residual_J,residual_pct_of_fuel_heat,cv_term_J,residual_less_cv_term_pct_of_fuel_heat";
 
 // The table follows the response; a word after --cycles that is a number or a station is no
@@ -265,7 +293,7 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
   std::remove(path.c_str());
 
   const auto all = lines(written);
-  ASSERT_EQ(all.size(), 4u + 1u + 7u + 1u);
+  ASSERT_EQ(all.size(), 5u + 1u + 7u + 1u);
   EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368 m");
   EXPECT_EQ(all.back(), "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
@@ -332,7 +360,7 @@ TEST(Runner, CyclesOfAFailedRun) {
   EXPECT_EQ(r.err, std::string(stall_message) + "\n");
   const std::string written = read_file(path);
   std::remove(path.c_str());
-  EXPECT_EQ(lines(written).back(), "# run failed: " + std::string(stall_message));
+  EXPECT_EQ(lines(written).back(), "\"# run failed: " + std::string(stall_message) + "\"");
   EXPECT_EQ(csv_lines(written).size(), 1u + 6u);  // it stalls in cycle 6
 
   const Outcome table = motorlab({"run", "motorlab-5", "0.001", "--cycles"});
@@ -357,9 +385,15 @@ TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
   EXPECT_EQ(one.status, exit_ok);
   EXPECT_EQ(three.status, exit_ok);
   EXPECT_EQ(three.out, one.out);
-  const auto rows = lines(one.out);
+  const auto all = lines(one.out);
+  ASSERT_EQ(all.size(), 3u + 6u + 1u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter [m] from 0.03 to 0.04 in 5 runs");
+  EXPECT_EQ(all[2], "# response: fresh-charge mass of the last cycle [g]");
+  EXPECT_EQ(all.back(), "# runs: 5 of which 0 failed");
+  const auto rows = csv_lines(one.out);
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(rows[0], "factor,response,error");
+  EXPECT_EQ(rows[0], "intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,error");
   const char* factors[] = {"0.03", "0.0325", "0.035", "0.0375", "0.04"};
   for (std::size_t i = 0; i < 5; ++i) {
     const std::string& row = rows[i + 1];
@@ -370,11 +404,41 @@ TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
   }
 }
 
+// A sweep runs its grid values as a user would type them, at 15 digits whatever --digits
+// says, and --digits shapes only the responses: each row is what `run` of its factor text gives
+// at the same --digits.
+TEST(Runner, SweepFactorsAreTheGridValuesAtAnyDigits) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::vector<std::string_view> factors;
+  } cases[] = {
+      // At 2 digits both factors would run as 0.013 and stall.
+      {{"sweep", "motorlab-2", "0.0132", "0.0133", "2", "--digits", "2"}, {"0.0132", "0.0133"}},
+      // At 21 digits the grid point 0.09 would run as 0.0899999999999999999965.
+      {{"sweep", "motorlab-1", "0.06", "0.09", "3", "--digits", "21"}, {"0.06", "0.075", "0.09"}},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "3", "--digits", "4"}, {"0.03", "0.035", "0.04"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const std::string_view digits = c.args.back();
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok) << r.out;
+    const auto rows = csv_lines(r.out);
+    ASSERT_EQ(rows.size(), 1 + c.factors.size());
+    for (std::size_t i = 0; i < c.factors.size(); ++i) {
+      const Outcome single = motorlab({"run", c.args[1], c.factors[i], "--digits", digits});
+      ASSERT_EQ(single.status, exit_ok);
+      EXPECT_EQ(rows[i + 1], std::string(c.factors[i]) + "," + lines(single.out).at(0) + ",");
+    }
+  }
+}
+
 TEST(Runner, SweepRowsOfFailedRuns) {
   const Outcome r = motorlab({"sweep", "motorlab-5", "0.001", "0.1", "3", "--jobs", "2"});
   EXPECT_EQ(r.status, exit_run_failed);
-  const auto rows = lines(r.out);
+  const auto rows = csv_lines(r.out);
   ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(lines(r.out).back(), "# runs: 3 of which 1 failed");
   // The message holds a comma, so its field is quoted.
   EXPECT_EQ(rows[1], "0.001,,\"" + std::string(stall_message) + "\"");
   EXPECT_EQ(rows[2].substr(0, 7), "0.0505,");
@@ -382,7 +446,13 @@ TEST(Runner, SweepRowsOfFailedRuns) {
 
   const Outcome fault = motorlab({"sweep", "motorlab-1", "0", "0", "1"});
   EXPECT_EQ(fault.status, exit_run_failed);
-  EXPECT_EQ(fault.out, "factor,response,error\n0,,Floating point division by zero\n");
+  EXPECT_EQ(fault.out,
+            "# station: motorlab-1 (ДВС 1)\n"
+            "# factor: cycle fuel mass [g] from 0 to 0 in 1 runs\n"
+            "# response: highest gas temperature [degC]\n"
+            "cycle_fuel_mass_g,highest_gas_temperature_degC,error\n"
+            "0,,Floating point division by zero\n"
+            "# runs: 1 of which 1 failed\n");
 }
 
 TEST(Runner, ProgressOnlyWhenAsked) {
@@ -391,6 +461,122 @@ TEST(Runner, ProgressOnlyWhenAsked) {
   const Outcome shown = motorlab(args, true);
   EXPECT_EQ(shown.status, exit_ok);
   EXPECT_NE(shown.err.find("2/2 runs"), std::string::npos) << shown.err;
+}
+
+// The whole state: the initial one and one row per step, every column named with its unit, and
+// the run the same to the last digit with it.
+TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
+  const std::string states = temp_path("states.csv"), plain = temp_path("plain.csv"),
+                    watched = temp_path("watched.csv");
+  const Outcome without = motorlab({"run", "motorlab-8", "--digits", "21", "--trace", plain});
+  const Outcome with =
+      motorlab({"run", "motorlab-8", "--digits", "21", "--trace", watched, "--states", states});
+  ASSERT_EQ(with.status, exit_ok);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(read_file(watched), read_file(plain));
+
+  const std::string text = read_file(states);
+  const RunnerCsv csv = read_runner_csv(text);
+  std::vector<std::string> expected(state_columns.begin(), state_columns.end());
+  EXPECT_EQ(csv.columns, expected);
+  // 5040 degrees from the initial 69.9 at about 0.86 degrees a step.
+  ASSERT_GT(csv.rows.size(), 5000u);
+  const double step_s = 5e-5;
+  for (std::size_t i = 0; i < csv.rows.size(); i += 500) {
+    ASSERT_EQ(csv.rows[i].size(), state_columns.size());
+    EXPECT_NEAR(*csv.rows[i][0], static_cast<double>(i) * step_s, 1e-9) << i;
+  }
+  EXPECT_TRUE(lines(text)[4].starts_with("0,69.90085100596043")) << lines(text)[4];  // 1.22 rad
+  const double last_angle = *csv.rows.back()[1];
+  EXPECT_GE(last_angle, 5040.0);
+  EXPECT_LT(*csv.rows[csv.rows.size() - 2][1], 5040.0);
+  EXPECT_EQ(lines(text).back(),
+            "# response: fresh-charge mass of the last cycle = 0.504521639001233611669 g");
+  for (const std::string& p : {states, plain, watched})
+    std::remove(p.c_str());
+
+  const Outcome to_out = motorlab({"run", "motorlab-5", "0.001", "--states", "-"});
+  EXPECT_EQ(to_out.status, exit_run_failed);
+  EXPECT_TRUE(lines(to_out.out).back().starts_with("\"# run failed: ")) << lines(to_out.out).back();
+}
+
+// Every CSV the runner writes, in both styles.
+std::vector<std::pair<std::string, std::string>> every_csv(bool decimal_comma) {
+  std::vector<std::string_view> comma;
+  if (decimal_comma) comma.push_back("--decimal-comma");
+  std::vector<std::pair<std::string, std::string>> files;
+  const auto add = [&](std::string name, std::vector<std::string_view> args) {
+    args.insert(args.end(), comma.begin(), comma.end());
+    files.emplace_back(name, motorlab(args).out);
+  };
+  add("trace", {"run", "motorlab-8", "--trace", "-"});
+  add("failed trace", {"run", "motorlab-5", "0.001", "--trace", "-"});
+  add("text factor", {"run", "motorlab-8", "1,5;\"x\"", "--trace", "-"});
+  add("states", {"run", "motorlab-3", "--states", "-"});
+  add("cycles", {"run", "motorlab-8", "--cycles", "-"});
+  add("sweep", {"sweep", "motorlab-5", "0.001", "0.1", "3"});
+  return files;
+}
+
+// A spreadsheet's CSV import splits a line at every field separator outside quotes: a `#` line
+// has none, or is one quoted field; every other line has as many fields as the header, each a
+// number in the style's form or empty (the sweep's messages aside).
+TEST(Runner, CsvLinesASpreadsheetReadsAsMeant) {
+  for (const bool comma : {false, true}) {
+    const char separator = comma ? ';' : ',';
+    for (const auto& [name, text] : every_csv(comma)) {
+      SCOPED_TRACE(name + (comma ? " with --decimal-comma" : ""));
+      ASSERT_FALSE(text.empty());
+      for (const std::string& line : lines(text)) {
+        if (line.starts_with("#")) {
+          EXPECT_EQ(line.find(separator), std::string::npos) << line;
+        } else if (line.starts_with("\"#")) {
+          EXPECT_EQ(split_csv_line(line, separator).size(), 1u) << line;
+        }
+      }
+      const RunnerCsv csv = read_runner_csv(text);  // throws where a row breaks the rules
+      EXPECT_EQ(csv.field_separator, separator);
+      for (const std::string& line : csv_lines(text)) {
+        EXPECT_EQ(line.find(comma ? '.' : ';'), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+// --decimal-comma writes the same numbers with ';' between fields and ',' in them.
+TEST(Runner, DecimalCommaCsvHoldsTheSameNumbers) {
+  const auto point = every_csv(false), comma = every_csv(true);
+  ASSERT_EQ(point.size(), comma.size());
+  for (std::size_t i = 0; i < point.size(); ++i) {
+    SCOPED_TRACE(point[i].first);
+    const auto a = csv_lines(point[i].second), b = csv_lines(comma[i].second);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t j = 0; j < a.size(); ++j) {
+      if (a[j].find('"') != std::string::npos) continue;  // a quoted message keeps its commas
+      std::string converted = a[j];
+      for (char& c : converted)
+        c = c == ',' ? ';' : c == '.' ? ',' : c;
+      EXPECT_EQ(b[j], converted);
+    }
+    const auto last = lines(comma[i].second).back();
+    if (last.starts_with("# response: ")) {
+      EXPECT_EQ(last.find('.'), std::string::npos) << last;
+      EXPECT_NE(last.find(','), std::string::npos) << last;
+    }
+  }
+}
+
+TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
+  const Outcome r = motorlab({"help"});
+  EXPECT_EQ(r.status, exit_ok);
+  for (const char* example :
+       {"\n  motorlab list\n", "\n  motorlab run motorlab-", "\n  motorlab sweep motorlab-",
+        "\n  motorlab plot ", "--decimal-comma", "default is ',' and '.'"}) {
+    EXPECT_NE(r.out.find(example), std::string::npos) << example;
+  }
+  // The stations as `list` shows them, with their factors' units.
+  EXPECT_NE(r.out.find(motorlab({"list"}).out), std::string::npos);
+  EXPECT_NE(r.out.find("boost pressure [MPa]"), std::string::npos);
 }
 
 // The program itself: its exit status and standard output.

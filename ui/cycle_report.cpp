@@ -17,13 +17,6 @@ int cycle_of(real phi) {
   return static_cast<int>(truncl(phi * degrees_per_radian / 720.0L)) + 1;
 }
 
-// The fraction of a cycle's fuel burned at a window angle: 0 before the combustion window, the
-// Wiebe law's in it, and its value at the window's end after it.
-real burned_fraction(const CombustionPhase& phase) {
-  if (phase.burning) return 1.0L - phase.unburned;
-  return phase.theta > combustion_end ? 1.0L - expl(-wiebe_c) : 0.0L;
-}
-
 // The integral of cv dT from t0 to t1 by Simpson's rule, exact for the model's cubic cv.
 real cv_integral(real t0, real t1) {
   return (t1 - t0) / 6.0L *
@@ -31,6 +24,11 @@ real cv_integral(real t0, real t1) {
 }
 
 }  // namespace
+
+real burned_fraction(const CombustionPhase& phase) {
+  if (phase.burning) return 1.0L - phase.unburned;
+  return phase.theta > combustion_end ? 1.0L - expl(-wiebe_c) : 0.0L;
+}
 
 CycleReport::Sample CycleReport::sample_of(const Model& m) {
   const State& s = m.state;
@@ -65,6 +63,18 @@ real imep_pa(const CycleRow& row) {
   return row.indicated_work_j / swept_volume();
 }
 
+real volumetric_efficiency(const CycleRow& row) {
+  return row.intake_net_kg / row.reference_charge_kg;
+}
+
+real indicated_efficiency(const CycleRow& row, real fuel_heat_j) {
+  return row.indicated_work_j / fuel_heat_j;
+}
+
+real indicated_power_w(const CycleRow& row) {
+  return row.indicated_work_j / row.duration_s;
+}
+
 real energy_change_j(const CycleRow& row) {
   return row.energy_end_j - row.energy_start_j;
 }
@@ -88,6 +98,7 @@ void CycleReport::run_started(const Model& m) {
   rows_.clear();
   step_s_ = m.step;
   fuel_heat_j_ = motorlab::fuel_heat_j(m.fuel_mass);
+  reference_charge_kg_ = m.p_intake / (r_gas * m.t_intake) * swept_volume();
   initial_phi_ = m.state.phi;
   last_ = sample_of(m);
   open_row(last_);
@@ -100,6 +111,7 @@ void CycleReport::open_row(const Sample& start) {
   row.end_deg = row.start_deg;
   row.energy_start_j = start.energy_j;
   row.energy_end_j = start.energy_j;
+  row.reference_charge_kg = reference_charge_kg_;
   rows_.push_back(row);
 }
 
@@ -197,6 +209,8 @@ constexpr Column columns[] = {
        if (!r.mass_at_ivc_kg) return {};
        return *r.mass_at_ivc_kg * 1000.0L;
      }},
+    {"volumetric_efficiency", "eta_v", "", 4, 0,
+     [](const CycleRow& r, real) -> Value { return volumetric_efficiency(r); }},
     {"p_max_MPa", "p_max", "MPa", 3, 0,
      [](const CycleRow& r, real) -> Value { return r.p_max_pa / 1000000.0L; }},
     {"p_max_at_deg", "at", "deg", 1, 0,
@@ -213,6 +227,10 @@ constexpr Column columns[] = {
      [](const CycleRow& r, real) -> Value { return r.indicated_work_j; }},
     {"imep_MPa", "IMEP", "MPa", 4, 1,
      [](const CycleRow& r, real) -> Value { return imep_pa(r) / 1000000.0L; }},
+    {"indicated_efficiency", "eta_i", "", 4, 1,
+     [](const CycleRow& r, real fuel) -> Value { return indicated_efficiency(r, fuel); }},
+    {"indicated_power_kW", "P_ind", "kW", 3, 1,
+     [](const CycleRow& r, real) -> Value { return indicated_power_w(r) / 1000.0L; }},
     {"q_comb_J", "Q_comb", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_comb_j; }},
     {"q_wall_J", "Q_wall", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_wall_j; }},
     {"q_rad_J", "Q_rad", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_rad_j; }},
@@ -296,13 +314,18 @@ void write_cycle_table(std::ostream& out, const CycleReport& report) {
       << " deg), late in a combustion;\n"
          "a cycle ends with the first step at or past its 720 deg. fresh: fresh charge booked in\n"
          "the cycle; intake: net mass in through the intake valve; m_ivc: gas mass once the\n"
-         "intake valve has shut; at: cycle angle of the maximum, 0 at the firing top dead centre.\n"
+         "intake valve has shut; eta_v: volumetric efficiency, intake over the gas the swept\n"
+         "volume holds at the intake's pressure and 293 K; at: cycle angle of the maximum, 0 at "
+         "the\n"
+         "firing top dead centre.\n"
          "\n";
   write_table(out, 1, rows, fuel);
   out << "W_ind: integral of p dV; IMEP: W_ind over the swept volume of "
       << fixed(swept_volume() * 1e6L, 2)
       << " cm3; H_in, H_out: enthalpy\n"
-         "in and out through both valves; W_fric: friction work on the piston. Combustion starts\n"
+         "in and out through both valves; W_fric: friction work on the piston; eta_i: indicated\n"
+         "efficiency, W_ind over the fuel's heat; P_ind: indicated power, W_ind over the cycle's\n"
+         "time. Combustion starts\n"
          "0.9 deg before a cycle ends, so a cycle holds 3 to 7% of the next one's heat release\n"
          "(up to its last step) and Q_comb differs from cycle to cycle.\n"
          "\n";
@@ -315,12 +338,12 @@ void write_cycle_table(std::ostream& out, const CycleReport& report) {
          "nearly all of it from the step in which combustion starts.\n";
 }
 
-void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits) {
-  const NumberFormat point{'.'};
+void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits, CsvStyle style) {
   const real fuel = report.fuel_heat_j();
   bool first = true;
   for (const Column& c : columns) {
-    out << (first ? "" : ",") << c.csv;
+    if (!first) out << style.field_separator;
+    out << c.csv;
     first = false;
   }
   out << '\n';
@@ -328,7 +351,8 @@ void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits) {
     first = true;
     for (const Column& c : columns) {
       const Value v = c.value(row, fuel);
-      out << (first ? "" : ",") << (v ? format_real(*v, point, digits) : "");
+      if (!first) out << style.field_separator;
+      if (v) out << format_real(*v, style.numbers, digits);
       first = false;
     }
     out << '\n';

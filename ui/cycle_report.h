@@ -32,7 +32,9 @@
 #include <vector>
 
 #include "model/data.h"
+#include "model/func.h"
 #include "ui/run_driver.h"
+#include "ui/trace_csv.h"
 
 namespace motorlab {
 
@@ -45,6 +47,7 @@ struct CycleRow {
 
   std::optional<real> fresh_charge_kg;  // booked by the bookkeeping in this cycle
   real intake_net_kg = 0;               // integral of g_in - g_in_back
+  real reference_charge_kg = 0;         // the swept volume's gas at p_intake and t_intake
   std::optional<real> mass_at_ivc_kg;   // rho V at the first state with the intake shut again
 
   // Highest values over the states after the cycle's steps, and the cycle angle (degrees) of
@@ -72,12 +75,25 @@ struct CycleRow {
 real swept_volume();
 // Indicated mean effective pressure, Pa: indicated work over the swept volume.
 real imep_pa(const CycleRow& row);
+// Volumetric efficiency, 1: the cycle's net intake mass over the reference charge, the gas
+// of the swept volume at the intake's pressure p_intake and temperature t_intake (the ambient
+// 293 K), rho = p / (R T). The net intake mass is what the fresh-charge builds book as the fresh
+// charge, and the fuel builds have it too.
+real volumetric_efficiency(const CycleRow& row);
+// Indicated efficiency, 1: indicated work over the heat in one cycle's fuel (fuel_heat_j).
+real indicated_efficiency(const CycleRow& row, real fuel_heat_j);
+// Indicated power, W: indicated work over the time the cycle took.
+real indicated_power_w(const CycleRow& row);
 real energy_change_j(const CycleRow& row);
 // The terms of the temperature equation, integrated: Q_comb - Q_wall - Q_rad + H_in - H_out - W.
 real energy_terms_j(const CycleRow& row);
 real energy_residual_j(const CycleRow& row);  // change less terms
 // The heat in one cycle's fuel, fuel_mass * 4.27e7 / 1.03 J, the scale of the residuals.
 real fuel_heat_j(real fuel_mass_kg);
+
+// The fraction of a cycle's fuel burned at a point of the combustion: 0 before the window, the
+// Wiebe law's in it, and its value at the window's end after it.
+real burned_fraction(const CombustionPhase& phase);
 
 // Accumulates the rows while it watches a run. run_started begins afresh; a run that fails
 // before its first evaluation (a factor text that is no number) starts nothing, and the rows
@@ -115,6 +131,7 @@ class CycleReport final : public RunObserver {
   Sample last_;
   real step_s_ = 0;
   real fuel_heat_j_ = 0;
+  real reference_charge_kg_ = 0;
   real initial_phi_ = 0;
 };
 
@@ -123,7 +140,8 @@ void write_cycle_table(std::ostream& out, const CycleReport& report);
 
 // The rows as CSV: one header line of column names with units, one line per cycle, numbers with
 // `digits` significant digits; a value a cycle does not have is an empty field.
-void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits = 15);
+void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits = 15,
+                     CsvStyle style = point_csv);
 
 // The column names of the CSV, in order.
 std::vector<std::string_view> cycle_csv_columns();

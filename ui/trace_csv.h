@@ -1,5 +1,6 @@
-// The chart points of a run as CSV: what the runner's --trace writes and the window's
-// "Сохранить точки…" saves, so that both files read alike.
+// The runner's CSV files: their field and decimal separators, header lines and the chart points
+// of a run, what the runner's --trace writes and the window's "Сохранить точки…" saves, so that
+// both files read alike.
 #pragma once
 
 #include <optional>
@@ -9,24 +10,45 @@
 #include <string_view>
 #include <utility>
 
+#include "ui/number_text.h"
 #include "variants/variants.h"
 
 namespace motorlab {
 
-// A field of a CSV row, quoted when it holds a separator, a quote or a line break.
-std::string csv_field(std::string_view text);
+// How a CSV separates its fields and writes its numbers: ',' and '.' by default; ';' and ',' for
+// a spreadsheet in a locale whose decimal separator is the comma (Russian, German, ...).
+struct CsvStyle {
+  char field_separator = ',';
+  NumberFormat numbers{'.'};
+};
+inline constexpr CsvStyle point_csv{',', {'.'}};
+inline constexpr CsvStyle comma_csv{';', {','}};
+
+// A field of a CSV row, quoted when it holds the field separator, a quote or a line break.
+std::string csv_field(std::string_view text, CsvStyle style = point_csv);
+
+// A `#` line that a spreadsheet keeps in one cell: "# " and `text`, the whole line quoted as
+// one field when the text holds the field separator or a quote. Line breaks in `text` become
+// blanks, so the line stays one line.
+void write_comment(std::ostream& csv, std::string_view text, CsvStyle style = point_csv);
 
 // A CSV column name from a quantity: "cylinder pressure", "MPa" -> "cylinder_pressure_MPa".
 std::string column_name(QuantityInfo q);
 
 // The header lines and one row per point (time in s, the plotted quantity in its unit), numbers
-// with '.' and `digits` significant digits. `factor_shown` is the factor as the user gave it.
+// with `digits` significant digits. `factor_shown` is the factor as the user gave it.
 void write_trace(std::ostream& csv, const Variant& v, std::string_view factor_shown,
-                 std::span<const std::pair<double, double>> points, int digits);
+                 std::span<const std::pair<double, double>> points, int digits,
+                 CsvStyle style = point_csv);
+
+// The first lines of every CSV of a run: the station, and the factor as `factor_shown`.
+void write_run_heading(std::ostream& csv, const Variant& v, std::string_view factor_shown,
+                       CsvStyle style = point_csv);
 
 // The last line of a CSV output tells a complete run from a failed one: "# response: ..." or
 // "# run failed: <message>".
 void write_outcome(std::ostream& csv, const std::optional<std::string>& failure,
-                   QuantityInfo response, std::string_view response_text);
+                   QuantityInfo response, std::string_view response_text,
+                   CsvStyle style = point_csv);
 
 }  // namespace motorlab

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/runner_cli.h"
+#include "apps/runner_pictures.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace motorlab {
@@ -37,9 +38,23 @@ bool known_station(const Variant* v) {
 void check(const RunCommand& run) {
   require(known_station(run.station), "a run's station is in the catalogue");
   require(run.digits >= 1 && run.digits <= 21, "a run's digits are 1 to 21");
-  require(!run.trace || !run.trace->empty(), "a trace file has a name");
-  const bool cycles_to_out = run.cycles && (run.cycles->table || run.cycles->csv == "-");
-  require(!(run.trace == "-" && cycles_to_out), "one output on stdout at most");
+  int on_stdout = 0;
+  for (std::size_t i = 0; i < run.outputs.size(); ++i) {
+    const Output& o = run.outputs[i];
+    require(!o.path.empty(), "an output has a file name or '-'");
+    on_stdout += o.path == "-";
+    const bool picture = o.sink == Sink::plot || o.sink == Sink::pv;
+    require(!picture || is_picture_name(o.path), "a picture's name says its format");
+    require(o.sink != Sink::cycles_table || o.path == "-", "the table goes to stdout");
+    for (std::size_t j = i + 1; j < run.outputs.size(); ++j)
+      require(o.path == "-" || o.path != run.outputs[j].path, "no two outputs to one file");
+  }
+  require(on_stdout <= 1, "one output on stdout at most");
+}
+
+void check(const PlotCommand& plot) {
+  require(!plot.inputs.empty(), "a plot has inputs");
+  require(is_picture_name(plot.output), "a plot's picture says its format");
 }
 
 void check(const SweepCommand& sweep) {
@@ -54,6 +69,7 @@ void check(std::span<const std::string_view> args) {
   const Command command = parse_command_line(args);
   if (const auto* run = std::get_if<RunCommand>(&command)) return check(*run);
   if (const auto* sweep = std::get_if<SweepCommand>(&command)) return check(*sweep);
+  if (const auto* plot = std::get_if<PlotCommand>(&command)) return check(*plot);
 
   int expected_status = exit_ok;
   if (const auto* problem = std::get_if<UsageProblem>(&command)) {
