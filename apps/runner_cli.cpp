@@ -46,6 +46,7 @@ constexpr std::string_view usage_text =
     "                    [--decimal-comma]\n"
     "       motorlab plot IN.csv [IN.csv ...] --output PICTURE [--x COLUMN] [--y COLUMN]\n"
     "       motorlab help\n"
+    "       motorlab --version\n"
     "\n"
     "  list    the stations, what their factor sets (with its unit) and what their response is\n"
     "  run     one experiment; prints the response. FACTOR defaults to the station's own.\n"
