@@ -12,10 +12,16 @@
 #include "apps/runner_cli.h"
 #include "apps/runner_csv.h"
 #include "tests/program_output.h"
+#include "tests/stored_results.h"
 #include "ui/state_trace.h"
 
 namespace motorlab {
 namespace {
+
+// The stored default responses, as the runner prints them.
+const std::string motorlab_8_response(testing::stored_run("motorlab-8").response);
+const std::string motorlab_3b_response(testing::stored_run("motorlab-3b").response);
+const std::string motorlab_5_response(testing::stored_run("motorlab-5").response);
 
 struct Outcome {
   int status;
@@ -68,13 +74,13 @@ TEST(Runner, ListsEveryStation) {
 TEST(Runner, RunPrintsTheResponse) {
   const struct {
     std::vector<std::string_view> args;
-    const char* out;
+    std::string out;
   } cases[] = {
-      {{"run", "motorlab-8"}, "0.504521639001234\n"},  // the station's own "0,0368"
-      {{"run", "motorlab-8", "0.0368"}, "0.504521639001234\n"},
+      {{"run", "motorlab-8"}, motorlab_8_response + "\n"},  // the station's own "0,0368"
+      {{"run", "motorlab-8", "0.0368"}, motorlab_8_response + "\n"},
       {{"run", "motorlab-8", "--digits", "21"}, "0.504521639001233611669\n"},
       {{"run", "--digits=4", "motorlab-8", "0.0368"}, "0.5045\n"},
-      {{"run", "motorlab-3b"}, "14.5810861414357\n"},
+      {{"run", "motorlab-3b"}, motorlab_3b_response + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -164,7 +170,8 @@ void expect_trace_of_the_reference_run(const std::string& trace) {
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
   EXPECT_EQ(rows[4], "5e-05,0");
   EXPECT_EQ(rows[5557], "0.2777,0");
-  EXPECT_EQ(rows[5558], "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
+  EXPECT_EQ(rows[5558],
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response + " g");
 }
 
 TEST(Runner, TraceToStandardOutputAndToAFile) {
@@ -175,7 +182,7 @@ TEST(Runner, TraceToStandardOutputAndToAFile) {
   const std::string path = temp_path("trace.csv");
   const Outcome to_file = motorlab({"run", "motorlab-8", "0.0368", "--trace", path});
   EXPECT_EQ(to_file.status, exit_ok);
-  EXPECT_EQ(to_file.out, "0.504521639001234\n");
+  EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
   const std::string written = read_file(path);
   EXPECT_EQ(written, to_out.out);
   std::remove(path.c_str());
@@ -257,11 +264,11 @@ constexpr std::string_view cycle_columns =
 TEST(Runner, CyclesTableAfterTheResponse) {
   const struct {
     std::vector<std::string_view> args;
-    const char* response;
+    std::string response;
   } cases[] = {
-      {{"run", "motorlab-8", "--cycles"}, "0.504521639001234"},
-      {{"run", "motorlab-8", "--cycles", "0.0368"}, "0.504521639001234"},
-      {{"run", "--cycles", "motorlab-8", "0.0368"}, "0.504521639001234"},
+      {{"run", "motorlab-8", "--cycles"}, motorlab_8_response},
+      {{"run", "motorlab-8", "--cycles", "0.0368"}, motorlab_8_response},
+      {{"run", "--cycles", "motorlab-8", "0.0368"}, motorlab_8_response},
       {{"run", "motorlab-8", "--cycles", "--digits", "3"}, "0.505"},
   };
   for (const auto& c : cases) {
@@ -288,7 +295,7 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
   const std::string path = temp_path("cycles.csv");
   const Outcome to_file = motorlab({"run", "motorlab-8", "--cycles", path});
   EXPECT_EQ(to_file.status, exit_ok);
-  EXPECT_EQ(to_file.out, "0.504521639001234\n");
+  EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
   const std::string written = read_file(path);
   std::remove(path.c_str());
 
@@ -296,7 +303,8 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
   ASSERT_EQ(all.size(), 5u + 1u + 7u + 1u);
   EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368 m");
-  EXPECT_EQ(all.back(), "# response: fresh-charge mass of the last cycle = 0.504521639001234 g");
+  EXPECT_EQ(all.back(),
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response + " g");
   const auto rows = csv_lines(written);
   ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0], cycle_columns);
@@ -307,7 +315,7 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
     EXPECT_EQ(row[0], std::to_string(i));
   }
   EXPECT_EQ(fields(rows[1])[1], "69.9008510059604");   // 1.22 rad
-  EXPECT_EQ(fields(rows[7])[3], "0.504521639001234");  // the response was booked in cycle 7
+  EXPECT_EQ(fields(rows[7])[3], motorlab_8_response);  // the response was booked in cycle 7
 
   const Outcome to_out = motorlab({"run", "motorlab-8", "--cycles", "-"});
   EXPECT_EQ(to_out.status, exit_ok);
@@ -442,7 +450,7 @@ TEST(Runner, SweepRowsOfFailedRuns) {
   // The message holds a comma, so its field is quoted.
   EXPECT_EQ(rows[1], "0.001,,\"" + std::string(stall_message) + "\"");
   EXPECT_EQ(rows[2].substr(0, 7), "0.0505,");
-  EXPECT_EQ(rows[3], "0.1,0.495017824001385,");
+  EXPECT_EQ(rows[3], "0.1," + motorlab_5_response + ",");
 
   const Outcome fault = motorlab({"sweep", "motorlab-1", "0", "0", "1"});
   EXPECT_EQ(fault.status, exit_run_failed);
@@ -586,7 +594,7 @@ TEST(Runner, TheProgram) {
     int status;
     std::string out;
   } cases[] = {
-      {"run motorlab-8", 0, "0.504521639001234\n"},
+      {"run motorlab-8", 0, motorlab_8_response + "\n"},
       {"run motorlab-8 0,0368", 1, ""},
       {"run motorlab-8 0.0368 extra", 2, ""},
       {"", 2, ""},
