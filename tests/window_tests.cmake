@@ -3,9 +3,10 @@ if(NOT TARGET motorlab_window)
   return()
 endif()
 
-add_executable(motorlab_window_tests window_test.cpp window_screen_test.cpp
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(motorlab_window_tests window_test.cpp window_use_test.cpp window_screen_test.cpp
   qt_test_main.cpp)
-target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest)
+target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest Qt6::Test)
 
 # Screens of the offscreen platform (its own is 800 by 600, smaller than a lab PC's): a desktop
 # one for the designed places, one smaller than the window, and a 1366 by 768 laptop screen at
