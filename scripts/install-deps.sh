@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages motorlab needs, only those that are missing (sudo when not root).
 #   scripts/install-deps.sh          build, test and window packages
-#   scripts/install-deps.sh --display  also a virtual display (Xvfb) and a screenshot tool
+#   scripts/install-deps.sh --display  also a virtual display (Xvfb), a window manager, a key and
+#                                      mouse driver and a screenshot tool
 #   scripts/install-deps.sh --fuzz     also clang and its libFuzzer and sanitizer runtimes
 set -euo pipefail
 
@@ -10,7 +11,7 @@ packages=(cmake g++ ninja-build pkg-config locales
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)
 if [[ "${1:-}" == "--display" ]]; then
-  packages+=(xvfb xauth imagemagick)
+  packages+=(xvfb xauth imagemagick openbox xdotool)
 fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-dev)

@@ -268,7 +268,17 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
   report_error = [this](const QString& message) { show_error(message); };
   choose_file_to_save = [this](const QString& caption, const QString& filters,
                                const QString& suggested) {
-    return QFileDialog::getSaveFileName(this, caption, suggested, filters);
+    QFileDialog dialog(this, caption, suggested, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an ending gets the chosen type's ("Рисунок PNG (*.png)": png).
+    const auto ending_of = [](const QString& filter) {
+      const qsizetype at = filter.lastIndexOf(QStringLiteral("(*."));
+      return at < 0 ? QString() : filter.mid(at + 3).chopped(1);
+    };
+    dialog.setDefaultSuffix(ending_of(dialog.selectedNameFilter()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& filter) { dialog.setDefaultSuffix(ending_of(filter)); });
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
 }
 

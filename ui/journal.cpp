@@ -75,6 +75,7 @@ JournalWindow::JournalWindow(TForm1& form, const Variant& v, NumberFormat user)
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setContextMenuPolicy(Qt::ActionsContextMenu);
+  table->setTabKeyNavigation(false);  // Tab goes on to the buttons
 
   copy_button = new QPushButton(QStringLiteral("Копировать"), this);
   copy_button->setToolTip(
@@ -92,6 +93,7 @@ JournalWindow::JournalWindow(TForm1& form, const Variant& v, NumberFormat user)
   auto* save = new QAction(QStringLiteral("Сохранить…"), table);
   connect(save, &QAction::triggered, this, &JournalWindow::save_rows);
   table->addAction(save);
+  save->setShortcut(QKeySequence::Save);  // anywhere in the journal's window
   auto* close_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
   connect(close_key, &QShortcut::activated, this, &QWidget::close);
 
@@ -102,7 +104,7 @@ JournalWindow::JournalWindow(TForm1& form, const Variant& v, NumberFormat user)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table);
   layout->addLayout(buttons);
-  resize(form.width() * 3 / 5, form.height() * 3 / 5);
+  resize(form.width() * 4 / 5, form.height() * 3 / 5);
 }
 
 void JournalWindow::set_rows(const QList<JournalEntry>& rows) {
