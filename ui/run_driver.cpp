@@ -17,8 +17,8 @@ namespace {
 
 // The real value nearest to 180/pi, with the exact pi (not the model's six-digit one).
 constexpr real degrees_per_radian = 180.0L / std::numbers::pi_v<real>;
-// A chart point after every step: at 900 rad/s a step turns the crank more than a degree and a
-// half, so a sparser curve cuts the cycle's peaks off and shows a maximum below the response.
+// A chart point after every step: at 900 rad/s one step is 2.6 degrees of crank and the pressure
+// peak only a few steps wide, so a sparser curve cuts the peaks off below the response.
 constexpr std::int32_t steps_per_chart_point = 1;
 constexpr std::int32_t steps_per_message_pass = 500;
 
