@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Real station windows on a virtual display with a window manager, driven by key events.
 #   scripts/window-xvfb.sh drive [OUT_DIR]
-#       motorlab-1, -3, -5 and -8, each: a factor typed and Enter in the field, Enter on Start, a
-#       text that is not a number (the error box, closed with Enter), the journal by Ctrl+J and
-#       saved through the file dialog by Ctrl+S; the saved journal must hold the runner's
-#       responses and the station's message. Screenshots of each stage go to OUT_DIR.
+#       motorlab-1, -3, -5 and -8, each: a factor typed and Enter in the field, Enter on Start,
+#       the chart's picture and points saved from its context menu (the points must be what
+#       `motorlab run --trace` writes), a text that is not a number (the error box, closed with
+#       Enter), the journal by Ctrl+J and saved by Ctrl+S; the saved journal must hold the
+#       runner's responses and the station's message. Screenshots of each stage go to OUT_DIR.
 #   scripts/window-xvfb.sh soak [STATION [EVENTS [SECONDS]]]
 #       EVENTS random key presses and clicks (default 3000) into one station (default
 #       motorlab-8), stopped after SECONDS (default 300); then the station must still be
@@ -79,13 +80,10 @@ wait_for_active() {
   fail "expected the window '$want' to be active, it is '$(active)'"
 }
 
-# Saves the journal by Ctrl+J, Ctrl+S and the file dialog into $1.
-save_journal() {
+# In the file dialog captioned $1, the name $2 and Enter; waits for the file.
+save_in_dialog() {
   local caption="$1" path="$2"
-  xdotool key ctrl+j
-  wait_for_active "Журнал опытов — $caption"
-  xdotool key ctrl+s
-  wait_for_active "Сохранить журнал опытов"
+  wait_for_active "$caption"
   xdotool key ctrl+a
   xdotool type --delay 5 "$path"
   xdotool key Return
@@ -93,7 +91,16 @@ save_journal() {
     [[ -s "$path" ]] && break
     sleep 0.1
   done
-  [[ -s "$path" ]] || fail "the journal was not saved to $path"
+  [[ -s "$path" ]] || fail "nothing was saved to $path"
+}
+
+# Saves the journal by Ctrl+J, Ctrl+S and the file dialog into $2.
+save_journal() {
+  local caption="$1" path="$2"
+  xdotool key ctrl+j
+  wait_for_active "Журнал опытов — $caption"
+  xdotool key ctrl+s
+  save_in_dialog "Сохранить журнал опытов" "$path"
 }
 
 drive() {
@@ -117,18 +124,36 @@ drive() {
     import -window root "$out/$name-1-enter-in-field.png"
     xdotool key Tab Return  # on to Start, and Enter there
     sleep 1
-    xdotool key shift+Tab ctrl+a
+
+    # On to the chart; its context menu by the menu key: the picture, then the points.
+    xdotool key Tab Tab Menu
+    sleep 0.3
+    import -window root "$out/$name-2-chart-menu.png"
+    xdotool key Down Return
+    save_in_dialog "Сохранить график" "$work/$name.png"
+    [[ "$(head -c 8 "$work/$name.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
+      fail "$name: the chart's picture is not a PNG"
+    cp "$work/$name.png" "$out/$name-chart.png"
+    xdotool key Menu
+    sleep 0.3
+    xdotool key Down Down Return
+    save_in_dialog "Сохранить точки графика" "$work/$name-points.csv"
+    "$apps/motorlab" run "$name" "${factor/,/.}" --trace - >"$work/$name-trace.csv"
+    cmp -s "$work/$name-points.csv" "$work/$name-trace.csv" ||
+      fail "$name: the saved points differ from 'motorlab run $name ${factor/,/.} --trace -'"
+
+    xdotool key Tab ctrl+a  # on to the field
     xdotool type --delay 20 "abc"
     xdotool key Return
     wait_for_active "$caption"  # the error box carries the station's caption too
     sleep 0.5
-    import -window root "$out/$name-2-error-box.png"
+    import -window root "$out/$name-3-error-box.png"
     xdotool key Return
     sleep 0.5
 
     local journal="$work/$name-journal.csv"
     save_journal "$caption" "$journal"
-    import -window root "$out/$name-3-journal.png"
+    import -window root "$out/$name-4-journal.png"
     cp "$journal" "$out/$name-journal.csv"
 
     local runs
@@ -140,7 +165,7 @@ drive() {
       fail "$name: Enter on Start: $(sed -n 2p <<<"$runs")"
     [[ "$(sed -n 3p <<<"$runs")" == *",abc,,'abc' is not a valid floating point value" ]] ||
       fail "$name: the rejected text: $(sed -n 3p <<<"$runs")"
-    echo "$name: $factor -> $expected by Enter in the field and on Start; 'abc' rejected"
+    echo "$name: $factor -> $expected by Enter in the field and on Start; chart and points saved from its menu (points as the runner's trace); 'abc' rejected"
 
     kill "$station_pid"
     wait "$station_pid" 2>/dev/null || true
