@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages motorlab needs, only those that are missing (sudo when not root).
 #   scripts/install-deps.sh          build, test and window packages
-#   scripts/install-deps.sh --display  also a virtual display (Xvfb) and a screenshot tool
+#   scripts/install-deps.sh --display  also a virtual display (Xvfb), a window manager, a key and
+#                                      mouse driver and a screenshot tool
 #   scripts/install-deps.sh --fuzz     also clang and its libFuzzer and sanitizer runtimes
 #   scripts/install-deps.sh --package  also what builds the Debian package and checks it
 # The options combine.
@@ -13,7 +14,7 @@ packages=(cmake g++ ninja-build pkg-config locales
   fonts-dejavu-core fonts-liberation)
 for option in "$@"; do
   case "$option" in
-    --display) packages+=(xvfb xauth imagemagick) ;;
+    --display) packages+=(xvfb xauth imagemagick openbox xdotool) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(build-essential dpkg-dev debhelper fakeroot librsvg2-bin
       lintian desktop-file-utils appstream) ;;

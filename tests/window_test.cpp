@@ -138,7 +138,6 @@ TEST_P(EveryStation, ShowsItsRow) {
     QString hint;
   } controls[] = {
       {f.Button1, at(64, 488, 81, 33), "Нажмите для запуска программы"},
-      {f.ListBox1, at(552, 40, 97, 25), "Значение функции отклика (Y)"},
       {f.Chart1, at(24, 88, 721, 377), ""},
       {f.Edit1, at(136, 48, 65, 24), "Поле ввода значения фактора Х"},
   };
@@ -147,9 +146,16 @@ TEST_P(EveryStation, ShowsItsRow) {
     EXPECT_EQ(c.control->geometry(), c.geometry);
     EXPECT_EQ(c.control->toolTip(), c.hint);
   }
+  // The list keeps its place and grows to hold the whole response (window_screen_test).
+  EXPECT_EQ(f.ListBox1->pos(), QPoint(px(f, 552), px(f, 40)));
+  EXPECT_GE(f.ListBox1->width(), px(f, 97));
+  EXPECT_GE(f.ListBox1->height(), px(f, 25));
+  EXPECT_LE(f.ListBox1->geometry().right(), f.Chart1->geometry().right());
+  EXPECT_EQ(f.ListBox1->toolTip(), "Значение функции отклика (Y)");
 
   // Created (and so stacked) in this order; Tab walks the four controls in this order.
-  const QList<QWidget*> stacking = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QList<QWidget*> stacking = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  stacking.removeIf([](const QWidget* w) { return w->isWindow(); });  // the context menus
   EXPECT_EQ(stacking,
             (QList<QWidget*>{f.Label1, f.Label2, f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
   QList<QWidget*> tab_order{f.Button1};
@@ -244,8 +250,9 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
       EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join('\n').toStdString();
       EXPECT_EQ(s.list_lines(), QStringList{c.response});
       EXPECT_EQ(s.list_lines(), headless.lines);
-      EXPECT_EQ(s.form.Series1->count(), 5554);
-      EXPECT_EQ(s.form.Series1->points(), headless.points);
+      EXPECT_EQ(s.form.chart_points(), headless.points);
+      EXPECT_GT(s.form.Series1->count(), 0);
+      EXPECT_LE(s.form.Series1->count(), headless.points.size());
       EXPECT_TRUE(s.form.Button1->isEnabled());
     }
 
@@ -327,7 +334,8 @@ TEST(Window, TheChartTakesPointsAtMostEveryRefreshInterval) {
   s.form.Button1->click();
   EXPECT_GT(servicings, 5);
   EXPECT_EQ(points_while_running, 0);
-  EXPECT_EQ(s.form.Series1->count(), 5554);
+  EXPECT_EQ(s.form.chart_points().size(), 5554);
+  EXPECT_GT(s.form.Series1->count(), 0);
 }
 
 // --- Errors ----------------------------------------------------------------------------------
@@ -379,7 +387,7 @@ TEST(Window, ARunThatFailsKeepsItsPointsSoFar) {
     s.form.Button1->click();
     EXPECT_EQ(s.errors, QStringList{c.message});
     EXPECT_GT(s.form.Series1->count(), 0);
-    EXPECT_EQ(s.form.Series1->points(), headless.points);
+    EXPECT_EQ(s.form.chart_points(), headless.points);
     EXPECT_EQ(s.form.ListBox1->count(), 0);
     EXPECT_TRUE(s.form.Button1->isEnabled());
   }
@@ -391,17 +399,20 @@ TEST(Window, TheErrorReportIsAStopBox) {
   form.show();
   form.Edit1->setText("x");
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QString text;
+  QString text, hint;
   QTimer::singleShot(0, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       icon = box->icon();
       text = box->text();
+      hint = box->informativeText();
       box->accept();
     }
   });
   form.Button1->click();
   EXPECT_EQ(icon, QMessageBox::Critical);
-  EXPECT_EQ(text, "'x' is not a valid floating point value");
+  EXPECT_EQ(text, "'x' is not a valid floating point value");  // the station's own, word for word
+  EXPECT_TRUE(hint.contains("запятая")) << hint.toStdString();
+  EXPECT_TRUE(hint.contains("0,0368")) << hint.toStdString();
   EXPECT_TRUE(form.Button1->isEnabled());
 }
 

@@ -3,10 +3,41 @@ if(NOT TARGET motorlab_window)
   return()
 endif()
 
-add_executable(motorlab_window_tests window_test.cpp qt_test_main.cpp)
-target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(motorlab_window_tests window_test.cpp window_use_test.cpp window_screen_test.cpp
+  qt_test_main.cpp)
+target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest Qt6::Test)
+
+# Screens of the offscreen platform (its own is 800 by 600, smaller than a lab PC's): a desktop
+# one for the designed places, one smaller than the window, and a 1366 by 768 laptop screen at
+# 100, 125, 150 and 200 %.
+function(motorlab_test_screen name width height dpr)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/screen-${name}.json
+    "{\"synchronousWindowSystemEvents\": false, \"windowFrameMargins\": true, \"screens\": "
+    "[{\"name\": \"${name}\", \"x\": 0, \"y\": 0, \"width\": ${width}, \"height\": ${height}, "
+    "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": ${dpr}}]}\n")
+endfunction()
+motorlab_test_screen(desktop 1920 1080 1)
+motorlab_test_screen(small 640 520 1)
+foreach(percent 100 125 150 200)
+  math(EXPR dpr_whole "${percent} / 100")
+  math(EXPR dpr_rest "${percent} % 100")
+  motorlab_test_screen(laptop-${percent} 1366 768 "${dpr_whole}.${dpr_rest}")
+endforeach()
+
+function(motorlab_window_tests_on screen filter suffix)
+  gtest_discover_tests(motorlab_window_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TEST_FILTER "${filter}"
+    TEST_SUFFIX "${suffix}"
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json")
+endfunction()
+
 # Each case its own process with its own QApplication; the grab of motorlab-8 after its run is
 # kept in this directory.
-gtest_discover_tests(motorlab_window_tests
-  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-  PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+motorlab_window_tests_on(desktop "-*Laptop.*:*SmallScreen.*" "")
+motorlab_window_tests_on(small "*SmallScreen.*" "")
+foreach(percent 100 125 150 200)
+  motorlab_window_tests_on(laptop-${percent} "*Laptop.*" "/at_${percent}_percent")
+endforeach()

@@ -15,8 +15,8 @@
 namespace motorlab {
 namespace {
 
-// A chart point after every step: at 900 rad/s a step turns the crank more than a degree and a
-// half, so a sparser curve cuts the cycle's peaks off and shows a maximum below the response.
+// A chart point after every step: at 900 rad/s one step is 2.6 degrees of crank and the pressure
+// peak only a few steps wide, so a sparser curve cuts the peaks off below the response.
 constexpr std::int32_t steps_per_chart_point = 1;
 constexpr std::int32_t steps_per_message_pass = 500;
 

@@ -49,8 +49,10 @@ void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
   }
   const double interval = tick_interval(high - low, intervals);
   const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
-  axis->setTickInterval(interval);
-  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+  // Qt Charts relays the chart out at every label format set, changed or not.
+  const QString format = QStringLiteral("%.%1f").arg(decimals);
+  if (axis->labelFormat() != format) axis->setLabelFormat(format);
+  if (axis->tickInterval() != interval) axis->setTickInterval(interval);
   axis->setRange(low, high);
 }
 

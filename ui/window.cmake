@@ -8,6 +8,8 @@ endif()
 add_library(motorlab_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
+  ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/journal.h
   ${CMAKE_CURRENT_LIST_DIR}/station_chart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station_chart.h)
 set_target_properties(motorlab_window PROPERTIES AUTOMOC ON)
