@@ -1,5 +1,6 @@
 // The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,9 +48,11 @@ std::string read_file(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Named after the test and the process, so that builds testing side by side keep apart.
 std::string temp_path(std::string_view name) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "motorlab_" + test->name() + "_" + std::string(name);
+  return ::testing::TempDir() + "motorlab_" + std::to_string(getpid()) + "_" + test->name() + "_" +
+         std::string(name);
 }
 
 constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program, from CMake
