@@ -21,6 +21,15 @@ struct StoredRun {
   std::string_view p_cyl_21;                 // Pa, after the last step
 };
 
+// A stored number text with another decimal separator, as a window of that locale shows it.
+inline std::string with_separator(std::string_view text, char separator) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (c == '.') c = separator;
+  }
+  return shown;
+}
+
 // The default responses of an evaluation of the same model made independently of this code, in
 // the unit of the list: what the stored runs were first checked against.
 inline std::optional<double> independent_response(std::string_view station) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/station_names.h"
+#include "tests/stored_results.h"
 #include "ui/Unit1.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -33,6 +34,12 @@ void PrintTo(const Variant& v, std::ostream* os) {
 }
 
 namespace {
+
+// The stored default response of motorlab-8 ("0,0368") as a window with `separator` shows it.
+QString motorlab_8_response(char separator) {
+  return QString::fromStdString(
+      testing::with_separator(testing::stored_run("motorlab-8").response, separator));
+}
 
 const QLocale comma_locale(QLocale::Russian, QLocale::Russia);
 const QLocale point_locale = QLocale::c();
@@ -236,8 +243,8 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
     NumberFormat format;
     QString response;
   } cases[] = {
-      {comma_locale, {','}, "0,504521639001234"},
-      {point_locale, {'.'}, "0.504521639001234"},
+      {comma_locale, {','}, motorlab_8_response(',')},
+      {point_locale, {'.'}, motorlab_8_response('.')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale.name().toStdString());
@@ -311,8 +318,8 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   EXPECT_TRUE(seen[0].visible_after_close);
   EXPECT_EQ(seen[1].points, 1000);
 
-  EXPECT_EQ(s.list_lines(), QStringList{"0,504521639001234"});  // the run completed
-  EXPECT_FALSE(s.form.isVisible());                             // and then the window closed
+  EXPECT_EQ(s.list_lines(), QStringList{motorlab_8_response(',')});  // the run completed
+  EXPECT_FALSE(s.form.isVisible());                                  // and then the window closed
   EXPECT_FALSE(s.form.running());
 }
 

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/stored_results.h"
 #include "ui/Unit1.h"
 #include "ui/journal.h"
 #include "ui/run_driver.h"
@@ -38,7 +39,10 @@ namespace motorlab {
 namespace {
 
 const QLocale comma_locale(QLocale::Russian, QLocale::Russia);
-const QString reference_response = "0,504521639001234";  // motorlab-8 at "0,0368"
+// motorlab-8 at "0,0368", stored with '.' and shown with ','.
+const std::string reference_text(testing::stored_run("motorlab-8").response);
+const QString reference_response =
+    QString::fromStdString(testing::with_separator(reference_text, ','));
 
 const Variant& station(std::string_view name) {
   const Variant* v = find_variant(name);
@@ -226,9 +230,9 @@ TEST(Journal, CopiesWithTheUsersSeparator) {
     QLocale locale;
     QString factor, expected;
   } cases[] = {
-      {comma_locale, "0,0368", "0,0368\t0,504521639001234\n"},
-      {QLocale::c(), "0.0368", "0.0368\t0.504521639001234\n"},
-      {comma_locale, " 0,0368\t", "0,0368\t0,504521639001234\n"},  // blanks the run ignores
+      {comma_locale, "0,0368", "0,0368\t" + reference_response + "\n"},
+      {QLocale::c(), "0.0368", "0.0368\t" + QString::fromStdString(reference_text) + "\n"},
+      {comma_locale, " 0,0368\t", "0,0368\t" + reference_response + "\n"},  // blanks ignored
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.factor.toStdString());
@@ -273,7 +277,7 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   ASSERT_EQ(points.size(), 5554u);
   std::ostringstream trace;
   write_trace(trace, station("motorlab-8"), "0.0368", points, 15);
-  write_outcome(trace, std::nullopt, response_info(station("motorlab-8")), "0.504521639001234");
+  write_outcome(trace, std::nullopt, response_info(station("motorlab-8")), reference_text);
   EXPECT_EQ(read_all(dir.filePath("points.csv")).toStdString(), trace.str());
 
   const QStringList journal =
@@ -282,7 +286,8 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   EXPECT_EQ(journal[0], "# station: motorlab-8 (ДВС 8)");
   EXPECT_EQ(journal[2],
             "time,intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,message");
-  EXPECT_TRUE(journal[3].endsWith(",0.0368,0.504521639001234,")) << journal[3].toStdString();
+  EXPECT_TRUE(journal[3].endsWith(QString::fromStdString(",0.0368," + reference_text + ",")))
+      << journal[3].toStdString();
 }
 
 TEST(Saving, PointsOfAFailedRunSayItFailed) {
