@@ -53,11 +53,12 @@ namespace {
 
 constexpr int form_width = 844, form_height = 587;  // outer size
 
-// The design's faces are not on Linux. Liberation Sans has Arial's metrics and comes closest
-// in width to the small sans serif the window was drawn with.
+// The layout's design pixels assume a small sans serif of Arial's metrics; Liberation Sans has
+// them and comes with Debian.
 const QStringList window_face{"Liberation Sans", "Arial", "DejaVu Sans"};
 
-// The system colour of scroll-bar backgrounds of the desktop the stations were designed on.
+// The light grey the layout is drawn on: a fixed colour, so that every desktop theme shows the
+// window alike.
 constexpr QColor scroll_bar_grey(200, 200, 200);
 constexpr QColor chart_panel_cream(255, 251, 240);
 
@@ -404,8 +405,7 @@ void TForm1::build_chart() {
   QChart* chart = c.chart;
 
   Chart1 = new QChartView(chart, this);
-  // Drawn without antialiasing, as the stations always were: a smoothed curve costs each
-  // repaint nearly twice the time.
+  // Drawn without antialiasing: a smoothed curve costs each repaint nearly twice the time.
   Chart1->setRenderHint(QPainter::Antialiasing, false);
   Chart1->setBackgroundBrush(chart_panel_cream);
   Chart1->setFrameShape(QFrame::Box);

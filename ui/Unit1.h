@@ -78,8 +78,8 @@ class TForm1 : public QWidget {
   explicit TForm1(const Variant& variant, const QLocale& locale = QLocale(),
                   QWidget* parent = nullptr);
 
-  // The controls by their documented names, in declaration order; created in the order the
-  // window stacks them (Label1, Label2, Button1, ListBox1, Chart1, Edit1).
+  // The controls, in declaration order; created in the order the window stacks them (Label1,
+  // Label2, Button1, ListBox1, Chart1, Edit1).
   QPushButton* Button1 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QChartView* Chart1 = nullptr;

@@ -38,7 +38,7 @@ double tick_interval(double span, int intervals) {
   return 10 * decade;
 }
 
-// The axis spans exactly the data, as the stations' chart always showed it, with its labels on
+// The axis spans exactly the data (no fixed range, no margin), with its labels on
 // round multiples of the tick step and as many decimals as the step needs.
 void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
   if (!std::isfinite(low) || !std::isfinite(high - low)) return;  // no scale to fit
