@@ -17,6 +17,7 @@
 #include "model/prepare.h"
 #include "model/rks_unit.h"
 #include "tests/quoted.h"
+#include "tests/station_names.h"
 
 namespace motorlab {
 namespace {
@@ -25,11 +26,7 @@ using testing::same_bits;
 
 constexpr NumberFormat comma{','};
 
-const Variant& station(std::string_view name) {
-  const Variant* v = find_variant(name);
-  if (v == nullptr) throw std::invalid_argument(std::string(name));
-  return *v;
-}
+using testing::station;
 
 class ChartWindow final : public RunWindow {
  public:

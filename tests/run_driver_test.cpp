@@ -13,6 +13,7 @@
 
 #include "model/rks_unit.h"
 #include "tests/quoted.h"
+#include "tests/station_names.h"
 #include "tests/stored_results.h"
 
 namespace motorlab {
@@ -23,11 +24,7 @@ using testing::same_bits;
 constexpr NumberFormat comma{','};
 constexpr NumberFormat point{'.'};
 
-const Variant& station(std::string_view name) {
-  const Variant* v = find_variant(name);
-  if (v == nullptr) throw std::invalid_argument(std::string(name));
-  return *v;
-}
+using testing::station;
 
 // Records every operation, with the model's step count at that moment, and keeps the chart and
 // the list as a window would (cleared by clear_results).

@@ -44,11 +44,7 @@ QString motorlab_8_response(char separator) {
 const QLocale comma_locale(QLocale::Russian, QLocale::Russia);
 const QLocale point_locale = QLocale::c();
 
-const Variant& station(std::string_view name) {
-  const Variant* v = find_variant(name);
-  EXPECT_NE(v, nullptr) << name;
-  return *v;
-}
+using testing::station;
 
 QString qt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/station_names.h"
 #include "tests/stored_results.h"
 #include "ui/Unit1.h"
 #include "ui/journal.h"
@@ -44,11 +45,7 @@ const std::string reference_text(testing::stored_run("motorlab-8").response);
 const QString reference_response =
     QString::fromStdString(testing::with_separator(reference_text, ','));
 
-const Variant& station(std::string_view name) {
-  const Variant* v = find_variant(name);
-  EXPECT_NE(v, nullptr) << name;
-  return *v;
-}
+using testing::station;
 
 // A window whose errors (with their hints) are collected and whose file chooser answers with
 // the next name of `answers` (an empty one is a cancel).
