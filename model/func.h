@@ -28,7 +28,7 @@ inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees 
 static_assert(rod_ratio == 5.0L / 17.0L);
 
 // Sines and cosines of an angle x and of 2x. One evaluation computes those of each angle once
-// and hands them to every formula that needs them: the same bits as calling sinl and cosl there.
+// and hands them to every formula that needs them: the same bits as calling sin and cos there.
 struct AngleCosines {
   real cos_x, cos_2x;
 };

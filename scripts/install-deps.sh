@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)
 if [[ "${1:-}" == "--display" ]]; then

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "model/crmath.h"
 #include "model/func.h"
 #include "ui/number_text.h"
 
@@ -27,7 +28,7 @@ int cycle_of(real phi) {
 // Wiebe law's in it, and its value at the window's end after it.
 real burned_fraction(const CombustionPhase& phase) {
   if (phase.burning) return 1.0L - phase.unburned;
-  return phase.theta > combustion_end ? 1.0L - expl(-wiebe_c) : 0.0L;
+  return phase.theta > combustion_end ? 1.0L - crmath::exp(-wiebe_c) : 0.0L;
 }
 
 // The integral of cv dT from t0 to t1 by Simpson's rule, exact for the model's cubic cv.
