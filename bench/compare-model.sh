@@ -24,7 +24,8 @@ build() {  # build PROGRAM MODEL_DIR OUTPUT
   # -flto as the project builds its model: inlining across units must not move a bit either.
   g++ -std=c++20 -O2 -flto -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
     ui/run_driver.cpp ui/number_text.cpp variants/variants.cpp \
-    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp
+    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp \
+    $(ls "$2"/crmath.cpp 2>/dev/null)
 }
 both() {  # both PROGRAM
   build "$1" "$work/base/model" "$work/base_prog" &

@@ -9,8 +9,9 @@
 // How the functions work
 // ----------------------
 // The fast path is fixed-point arithmetic on 128-bit integers: the argument's 64-bit
-// significand enters exactly, every product is the exact 256-bit product truncated toward zero
-// (an error below one unit of its last place), and nothing else rounds. Each function counts
+// significand enters exactly, every product is truncated toward zero (by less than one unit of
+// its last place when it is the exact floor, less than two when it is `mul_hi`, which leaves out
+// the lowest partial product), and nothing else rounds. Each function counts
 // its truncations into a bound `err` on the distance between the computed value V and the exact
 // value, in units of V's last place, and rounds V - err and V + err to 64 bits: when both give
 // the same number, so does the exact value, which lies between them (Ziv's rounding test, with
@@ -64,18 +65,37 @@ struct Parts {
   bool neg;
 };
 
-Parts parts(real x) {
-  const RealBits b = bits_of(x);
-  return {b.significand, b.sign_exponent & 0x7fff, (b.sign_exponent & 0x8000) != 0};
+// Read in two loads of exactly the sizes the 80-bit store of x wrote (8 and 2 bytes): a wider
+// load would wait for the store to retire instead of taking its bytes from it, which costs
+// more than the rest of a fast evaluation.
+Parts parts(const real& x) {
+  u64 sig;
+  std::memcpy(&sig, &x, sizeof sig);
+  const auto* se_address = reinterpret_cast<const unsigned char*>(&x) + 8;
+  const std::uint16_t se = *reinterpret_cast<const volatile std::uint16_t*>(se_address);
+  return {sig, se & 0x7fff, (se & 0x8000) != 0};
 }
 
+// A result's bits: significand and sign with exponent.
+struct Bits {
+  u64 sig;
+  std::uint16_t se;
+};
+
 // The normal number (-1)^neg sig 2^(e - 63), sig with its leading bit set.
-real make_real(bool neg, int e, u64 sig) {
+Bits make_bits(bool neg, int e, u64 sig) {
+  return {sig, static_cast<std::uint16_t>((neg ? 0x8000 : 0) | (e + 16383))};
+}
+
+real to_real(Bits b) {
   real x;
-  const std::uint16_t se = static_cast<std::uint16_t>((neg ? 0x8000 : 0) | (e + 16383));
-  std::memcpy(&x, &sig, sizeof sig);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &se, sizeof se);
+  std::memcpy(&x, &b.sig, sizeof b.sig);
+  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &b.se, sizeof b.se);
   return x;
+}
+
+real make_real(bool neg, int e, u64 sig) {
+  return to_real(make_bits(neg, e, sig));
 }
 
 // |x| = sig 2^(e - 63) with the leading bit of sig set, for a finite nonzero x.
@@ -85,8 +105,7 @@ struct Unpacked {
   bool neg;
 };
 
-Unpacked unpack(real x) {
-  const Parts p = parts(x);
+Unpacked unpack(const Parts& p) {
   if (p.biased != 0) return {p.sig, p.biased - 16383, p.neg};
   const int shift = std::countl_zero(p.sig);
   return {p.sig << shift, -16382 - shift, p.neg};
@@ -98,7 +117,7 @@ struct U256 {
   u128 hi, lo;
 };
 
-inline U256 mul_full(u128 a, u128 b) {
+[[gnu::always_inline]] inline U256 mul_full(u128 a, u128 b) {
   const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
   const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
   const u128 p00 = static_cast<u128>(a0) * b0, p01 = static_cast<u128>(a0) * b1;
@@ -107,11 +126,16 @@ inline U256 mul_full(u128 a, u128 b) {
   return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), mid << 64 | static_cast<u64>(p00)};
 }
 
-// floor(a b / 2^128) and floor(a b / 2^127) (the latter below 2^128 for its callers).
-inline u128 mul_hi(u128 a, u128 b) {
-  return mul_full(a, b).hi;
+// a b / 2^128 from three of the four partial products, short of the exact value by less than 2
+// (the low product and the carry out of the middle ones' low halves are left out).
+[[gnu::always_inline]] inline u128 mul_hi(u128 a, u128 b) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
+  return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a0) * b1) >> 64) +
+         ((static_cast<u128>(a1) * b0) >> 64);
 }
-inline u128 mul_q127(u128 a, u128 b) {
+// floor(a b / 2^127), below 2^128 for its callers.
+[[gnu::always_inline]] inline u128 mul_q127(u128 a, u128 b) {
   const U256 p = mul_full(a, b);
   return p.hi << 1 | p.lo >> 127;
 }
@@ -147,25 +171,20 @@ struct Approx {
   bool neg;
 };
 
-// The 64-bit significand nearest to v 2^-63, ties to even (2^64 when it rounds up to it).
-inline u128 nearest_significand(u128 v) {
-  const u128 s = v >> 63;
-  const u64 rest = static_cast<u64>(v) & ((u64{1} << 63) - 1);
+// Ziv's test: the exact value lies in [m - err, m + err]; rounding is monotone, so when no
+// rounding boundary (a midpoint between two 64-bit significands, where the bits below the 64th
+// are 2^62) lies in the interval, the exact value rounds as m does. Boundaries are 2^63 apart and
+// err stays below 2^60, so only the nearest needs checking; the binade's ends are representable
+// and the next boundaries beyond them are at least 2^61 away.
+[[gnu::always_inline]] inline bool round_certain(const Approx& a, Bits& out) {
+  if (a.err >= (one << 60) || a.m < (one << 126) || a.m >= (one << 127)) return false;
+  const u64 rest = static_cast<u64>(a.m) & ((u64{1} << 63) - 1);
   const u64 half = u64{1} << 62;
-  return s + ((rest > half || (rest == half && (s & 1))) ? 1 : 0);
-}
-
-// Ziv's test: the exact value lies in [m - err, m + err]; rounding is monotone, so when both
-// ends round to the same number the exact value does too. An interval that reaches into the
-// binade below, or a bound too coarse for 64 bits, is left to the slow method.
-bool round_certain(const Approx& a, real& out) {
-  if (a.err >= (one << 60)) return false;
-  const u128 lo = a.m - a.err, hi = a.m + a.err;
-  if (lo < (one << 126) || hi >= (one << 127)) return false;
-  const u128 s = nearest_significand(lo);
-  if (s != nearest_significand(hi)) return false;
-  out = (s >> 64) ? make_real(a.neg, a.e + 1, u64{1} << 63)
-                  : make_real(a.neg, a.e, static_cast<u64>(s));
+  const u64 err = static_cast<u64>(a.err);
+  if (!(rest > half + err || rest + err < half)) return false;
+  const u128 s = (a.m >> 63) + (rest > half ? 1 : 0);
+  out = (s >> 64) ? make_bits(a.neg, a.e + 1, u64{1} << 63)
+                  : make_bits(a.neg, a.e, static_cast<u64>(s));
   return true;
 }
 
@@ -198,14 +217,14 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
 //  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
 //  - q = exp(r) - 1 = r + r (r h), h the Taylor tail 1/2 + r/6 + ... + r^6/8!, every coefficient
-//    a floor and every step truncated: h is within 2.1 units (2^-128) of its polynomial, whose
+//    a floor and every step a mul_hi: h is within 3.1 units (2^-128) of its polynomial, whose
 //    truncation (r^7/9! + ... < 2^-106) enters q times r^2 < 2^-25, below 2^-131; q is within
-//    1 (truncation) + 2 (from r) + 2^-12 (from h) + 2^-3 < 3.2 units of 2^-128, 1.6 of 2^-127.
-//  - Y = T + floor(T q / 2^128): |dY| < 5 + 2 * 1.6 + 1 + 5 * 2^-12 < 9.3 units of 2^-127;
-//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 5.7 units of 2^-126.
+//    2 + 2 (two mul_hi) + 2 (from r) + 2^-12 (from h) + 2^-3 < 6.2 units of 2^-128, 3.1 of
+//    2^-127 (r h and r (r h) each short by less than 2, r itself off by less than 2).
+//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 3.1 + 2 + 5 * 2^-12 < 13.3 units of 2^-127;
+//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 7.7 units of 2^-126.
 // The test uses 8.
-bool exp_fast(real x, real& out) {
-  const Parts p = parts(x);
+bool exp_fast(real x, const Parts& p, Bits& out) {
   const int ex = p.biased - 16383;  // -65 <= ex <= 13
   u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
   if (p.neg) big_x = -big_x;
@@ -251,13 +270,13 @@ bool exp_fast(real x, real& out) {
 // t2 = 1 - (1 - t) c2 are not negative and -log x = |e| ln2 + log c1 + log c2 - log(1 - t2).
 // Error budget, in units of 2^-128 of the sum S: t is exact (the product of two 64-bit integers);
 // t2 is within 1 (one truncation); the series t2 -+ t2^2/2 + ... to t2^8/8 (its remainder below
-// t2^9/9 < 2^-129) is within 1 (from t2) + 2 (truncations of t2 g and g) + 0.5 = 3.5; each table
-// logarithm is within 1; e ln2 uses ln2 to 192 bits, within 1 + e 2^-64: |dS| < 6.6 units of
-// 2^-128, which the test takes as 8. When x is within 2^-14 of 1 (from either side) both tables
-// give 1 and the value is kept in relative form, log(1 + t) = t (1 - g), t exact and 1 - g within
-// 3 units of 2^-128 plus the series' remainder, relatively below t^8/9 < 2^-115.1, that is 2^11.9
-// units of 2^-126; the product is exact and its rounding to 127 bits costs one unit, so the test
-// takes 4100 units of 2^-126 (a relative bound of 2^-114).
+// t2^9/9 < 2^-129) is within 1 (from t2) + 2 (the mul_hi of t2 g) + 0.03 (g within 3.1, times
+// t2) + 0.5 < 3.6; each table logarithm is within 1; e ln2 uses ln2 to 192 bits, within
+// 1 + e 2^-64: |dS| < 6.7 units of 2^-128, which the test takes as 8. When x is within 2^-14 of 1
+// (from either side) both tables give 1 and the value is kept in relative form, log(1 + t) = t (1 -
+// g), t exact and 1 - g within 3 units of 2^-128 plus the series' remainder, relatively below t^8/9
+// < 2^-115.1, that is 2^11.9 units of 2^-126; the product is exact and its rounding to 127 bits
+// costs one unit, so the test takes 4100 units of 2^-126 (a relative bound of 2^-114).
 
 // 1/n 2^128 for n = 2 ... 8.
 constexpr auto log_coefficients = [] {
@@ -279,8 +298,8 @@ inline u128 log_tail(u128 t, bool up) {
   return mul_hi(t, h);
 }
 
-bool log_fast(real x, real& out) {
-  const Unpacked u = unpack(x);
+bool log_fast(const Parts& p, Bits& out) {
+  const Unpacked u = unpack(p);
   const bool up = u.e >= 0;  // x > 1
   const unsigned e = up ? unsigned(u.e) : unsigned(-(u.e + 1));
   const int j = static_cast<int>((u.sig >> 55) & 255);
@@ -340,11 +359,12 @@ bool log_fast(real x, real& out) {
 // the quadrant moved on) the angle is phi = f pi/2 in [0, pi/4]; phi = j pi/256 + rho from a
 // 65-entry table of sin and cos, and sin rho, cos rho by their Taylor series to rho^13 and rho^14
 // (remainders below 2^-135 for rho < pi/256).
-// Error budget, in units of 2^-127 of the Q1.127 results: rho is within 2 pi/2 + 1 < 4.2 units
-// of 2^-126 = 8.4 of 2^-127; sin rho within 8.4 + 2, cos rho within 2 (its error from rho is
-// times sin rho < 2^-6); sin(a + rho) = S cos rho + C sin rho and cos(a + rho) = C cos rho -
-// S sin rho add the tables' 1 + 1 and two truncations: below 8.4 + 2 + 2 + 2 + 2 < 17, taken
-// as 24.
+// Error budget, in units of 2^-127 of the Q1.127 results: rho (an exact floor) is within
+// 2 pi/2 + 1 < 4.2 units of 2^-126 = 8.4 of 2^-127; sin rho = (rho - mul_hi(rho, z hs)) / 2 is
+// within 8.4 + 1 + 0.1 + 0.5 (the polynomial's own mul_hi steps enter times rho z < 2^-19), cos rho
+// = 1 - mul_hi(z, hc) / 2 within 1 + 1.6 + 0.5 (its error from rho is times rho < 2^-6);
+// sin(a + rho) = S cos rho + C sin rho and cos(a + rho) = C cos rho - S sin rho add the tables'
+// 1 + 1 and two exact floors: below 10 + 3.1 + 2 + 2 < 17.2, taken as 24.
 
 constexpr u128 sin_coefficient(int n) {
   return inverse_factorial(n);
@@ -400,7 +420,7 @@ TrigParts trig_parts(const Unpacked& u) {
 constexpr u128 trig_err = 24;
 
 // sin or cos of the angle q pi/2 +- phi, negated for a negative x (sine only).
-bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg, real& out) {
+bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg, Bits& out) {
   // sin: q = 0 -> +-sin phi, 1 -> cos phi, 2 -> -+sin phi, 3 -> -cos phi;
   // cos: q = 0 -> cos phi, 1 -> -+sin phi, 2 -> -cos phi, 3 -> +-sin phi.
   const unsigned q = want_sin ? tp.q : (tp.q + 1) & 3;
@@ -623,7 +643,7 @@ real finish(real r) {
 namespace slow {
 
 real exp(real x) {
-  const Unpacked u = unpack(x);
+  const Unpacked u = unpack(parts(x));
   const long lsb = u.e - 63;  // x = sig 2^lsb
   const long k = static_cast<long>(__builtin_llrintl(x * 1.4426950408889634074L));
   real out = 0.0L;
@@ -642,7 +662,7 @@ real exp(real x) {
 }
 
 real log(real x) {
-  const Unpacked u = unpack(x);
+  const Unpacked u = unpack(parts(x));
   // m = sig 2^-63 in [1, 2), or sig 2^-64 in [1/2, 1) above sqrt 2; z = (m - 1) / (m + 1).
   const bool halve = u.sig > 0xB504F333F9DE6484ULL;
   const long e = u.e + (halve ? 1 : 0);
@@ -679,7 +699,7 @@ real slow_trig(real x, bool want_sin) {
     return v;
   }();
   constexpr long table_bits = 64L * two_over_pi_words;
-  const Unpacked u = unpack(x);
+  const Unpacked u = unpack(parts(x));
   real out = 0.0L;
   for (unsigned n : slow_precisions) {
     // y 2^n mod 2^(n+2) from the bits of 2/pi from i0 = e - 64 to i1 = i0 + n + 65.
@@ -731,6 +751,12 @@ real cos(real x) {
 
 real exp(real x) {
   const Parts p = parts(x);
+  Bits out;
+  // |x| < 2^13: the fast path's range, and all of the model's.
+  if (p.biased >= 16383 - 65 && p.biased < 16383 + 13) {
+    if (exp_fast(x, p, out)) return to_real(out);
+    return slow::exp(x);
+  }
   if (p.biased == 0x7fff) {
     if (is_nan(p)) return x + x;
     return p.neg ? 0.0L : x;
@@ -738,8 +764,7 @@ real exp(real x) {
   if (p.biased < 16383 - 65) return 1.0L + x;  // |x| < 2^-65: exp(x) rounds to 1
   if (x > 11357.0L) return huge_value * huge_value;
   if (x < -11400.0L) return tiny_value * tiny_value;
-  real out;
-  if (x >= -11355.0L && x <= 11356.0L && exp_fast(x, out)) return out;
+  if (x >= -11355.0L && x <= 11356.0L && exp_fast(x, p, out)) return to_real(out);
   return slow::exp(x);
 }
 
@@ -749,9 +774,9 @@ real log(real x) {
   if (p.biased == 0 && p.sig == 0) return -1.0L / zero_value;
   if (p.neg) return (x - x) / (x - x);
   if (p.biased == 0x7fff) return x;
-  if (x == 1.0L) return 0.0L;
-  real out;
-  if (log_fast(x, out)) return out;
+  if (p.biased == 16383 && p.sig == (u64{1} << 63)) return 0.0L;  // log 1
+  Bits out;
+  if (log_fast(p, out)) return to_real(out);
   return slow::log(x);
 }
 
@@ -759,9 +784,9 @@ real sin(real x) {
   const Parts p = parts(x);
   SinCos sc;
   if (trig_special(x, p, sc)) return sc.sin;
-  const Unpacked u = unpack(x);
-  real out;
-  if (trig_round(trig_parts(u), true, u.neg, out)) return out;
+  const Unpacked u = unpack(p);
+  Bits out;
+  if (trig_round(trig_parts(u), true, u.neg, out)) return to_real(out);
   return slow::sin(x);
 }
 
@@ -769,9 +794,9 @@ real cos(real x) {
   const Parts p = parts(x);
   SinCos sc;
   if (trig_special(x, p, sc)) return sc.cos;
-  const Unpacked u = unpack(x);
-  real out;
-  if (trig_round(trig_parts(u), false, u.neg, out)) return out;
+  const Unpacked u = unpack(p);
+  Bits out;
+  if (trig_round(trig_parts(u), false, u.neg, out)) return to_real(out);
   return slow::cos(x);
 }
 
@@ -779,10 +804,11 @@ SinCos sincos(real x) {
   const Parts p = parts(x);
   SinCos sc;
   if (trig_special(x, p, sc)) return sc;
-  const Unpacked u = unpack(x);
+  const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  if (!trig_round(tp, true, u.neg, sc.sin)) sc.sin = slow::sin(x);
-  if (!trig_round(tp, false, u.neg, sc.cos)) sc.cos = slow::cos(x);
+  Bits out;
+  sc.sin = trig_round(tp, true, u.neg, out) ? to_real(out) : slow::sin(x);
+  sc.cos = trig_round(tp, false, u.neg, out) ? to_real(out) : slow::cos(x);
   return sc;
 }
 
