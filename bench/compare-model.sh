@@ -72,6 +72,15 @@ case "$mode" in
     else
       echo "DIFFERENT from base $base:"
       diff "$work/base.txt" "$work/this.txt" | head -20
+      # Per station: the default run first, then the 50 factors; field 3 is the shown response.
+      awk 'NR == FNR { base[FNR] = $0; next }
+        { split(base[FNR], b); first = !($1 in seen); seen[$1] = 1
+          if ($0 != base[FNR]) { d21[$1]++; total21++ }
+          if ($3 != b[3]) { if (first) { defaults++; print "default run changed: " $1 }
+                            else { d15[$1]++; total15++ } } }
+        END { for (s in seen) printf "%s: %d of 51 runs differ to 21 digits, %d of its 50 factors in the 15-digit response\n", s, d21[s], d15[s]
+              printf "in all: %d runs differ to 21 digits; %d default 15-digit responses and %d factor responses changed\n", total21, defaults, total15 }' \
+        "$work/base.txt" "$work/this.txt" | sort
       exit 1
     fi
     ;;

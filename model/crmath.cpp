@@ -371,10 +371,17 @@ constexpr u128 sin_coefficient(int n) {
 }
 
 struct TrigParts {
-  u128 sin_phi, cos_phi;  // Q1.127
+  u128 sin_a, cos_a;      // Q1.127, of the table's angle a = j pi/256
+  u128 sin_rho, cos_rho;  // Q1.127, of rho = phi - a
   unsigned q;             // the quadrant of |x|
   bool reflected;         // the angle is q pi/2 - phi, not q pi/2 + phi
 };
+
+// sin phi = sin a cos rho + cos a sin rho, or cos phi = cos a cos rho - sin a sin rho.
+inline u128 sin_or_cos_phi(const TrigParts& tp, bool sine) {
+  return sine ? mul_q127(tp.sin_a, tp.cos_rho) + mul_q127(tp.cos_a, tp.sin_rho)
+              : mul_q127(tp.cos_a, tp.cos_rho) - mul_q127(tp.sin_a, tp.sin_rho);
+}
 
 // 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before.
 inline u64 two_over_pi_bits(int i) {
@@ -412,9 +419,7 @@ TrigParts trig_parts(const Unpacked& u) {
     hc = sin_coefficient(n) - mul_hi(z, hc);
   hc = (one << 127) - mul_hi(z, hc);
   const u128 cos_rho = (one << 127) - (mul_hi(z, hc) >> 1);  // Q1.127
-  const u128 s = wide(sin_step[j][0]), c = wide(sin_step[j][1]);
-  return {mul_q127(s, cos_rho) + mul_q127(c, sin_rho), mul_q127(c, cos_rho) - mul_q127(s, sin_rho),
-          q, reflected};
+  return {wide(sin_step[j][0]), wide(sin_step[j][1]), sin_rho, cos_rho, q, reflected};
 }
 
 constexpr u128 trig_err = 24;
@@ -428,7 +433,7 @@ bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg, Bits& out) {
   bool neg = (q & 2) != 0;
   if (use_sin && tp.reflected) neg = !neg;
   if (want_sin && x_neg) neg = !neg;
-  const u128 v = use_sin ? tp.sin_phi : tp.cos_phi;
+  const u128 v = sin_or_cos_phi(tp, use_sin);
   if (v <= trig_err) return false;
   return round_certain(normalized(v, trig_err, -127, neg), out);
 }
