@@ -65,15 +65,16 @@ struct Parts {
   bool neg;
 };
 
-// Read in two loads of exactly the sizes the 80-bit store of x wrote (8 and 2 bytes): a wider
-// load would wait for the store to retire instead of taking its bytes from it, which costs
-// more than the rest of a fast evaluation.
+// Read in two loads of exactly the sizes the 80-bit store of x wrote (8 and 2 bytes), straight
+// from the argument: a wider load, or one from a copy the compiler makes, waits for the store to
+// retire instead of taking its bytes from it, which costs as much as a fast evaluation. (The
+// compiler widens a plain two-byte read and copies the argument first, so the loads are asm.)
 Parts parts(const real& x) {
   u64 sig;
-  std::memcpy(&sig, &x, sizeof sig);
-  const auto* se_address = reinterpret_cast<const unsigned char*>(&x) + 8;
-  const std::uint16_t se = *reinterpret_cast<const volatile std::uint16_t*>(se_address);
-  return {sig, se & 0x7fff, (se & 0x8000) != 0};
+  unsigned se;
+  asm("movq %1, %0" : "=r"(sig) : "m"(x));
+  asm("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  return {sig, static_cast<int>(se & 0x7fff), (se & 0x8000) != 0};
 }
 
 // A result's bits: significand and sign with exponent.
@@ -140,6 +141,18 @@ struct U256 {
   return p.hi << 1 | p.lo >> 127;
 }
 
+// The high-order terms of the series need far fewer bits than 128: they are formed in 64-bit
+// fixed point, each at a scale 2^s that keeps its values just below 2^64.
+// floor(a b / 2^s), a and b 64-bit.
+[[gnu::always_inline]] inline u64 mul_shift(u64 a, u64 b, int s) {
+  return static_cast<u64>((static_cast<u128>(a) * b) >> s);
+}
+// a b / 2^s for a 128-bit a, a 64-bit b and s >= 64, short of the exact value by less than 2.
+[[gnu::always_inline]] inline u128 mul_shift(u128 a, u64 b, int s) {
+  return ((static_cast<u128>(static_cast<u64>(a >> 64)) * b) >> (s - 64)) +
+         ((static_cast<u128>(static_cast<u64>(a)) * b) >> s);
+}
+
 // floor(2^128 / n) for n > 1 that is not a power of two: then 2^128 / n is no integer.
 constexpr u128 inverse(u128 n) {
   return ~u128{0} / n;
@@ -159,6 +172,10 @@ constexpr auto inverse_factorials = [] {
 }();
 constexpr u128 inverse_factorial(int n) {
   return inverse_factorials[n];
+}
+// floor(2^s / n!), as the floor of floor(2^128 / n!) / 2^(128 - s).
+constexpr u64 inverse_factorial_at(int n, int s) {
+  return static_cast<u64>(inverse_factorials[n] >> (128 - s));
 }
 
 // ---- The rounding test ------------------------------------------------------------------------
@@ -190,7 +207,7 @@ struct Approx {
 
 // v 2^scale within err units of v, for 0 < v, as an Approx (shifted left exactly, or right
 // with one more unit for the truncated bit).
-Approx normalized(u128 v, u128 err, int scale, bool neg) {
+[[gnu::always_inline]] inline Approx normalized(u128 v, u128 err, int scale, bool neg) {
   const int top = 127 - leading_zeros(v);
   if (top == 127) return {v >> 1, (err >> 1) + 2, scale + 127, neg};
   const int shift = 126 - top;
@@ -217,21 +234,26 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
 //  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
 //  - q = exp(r) - 1 = r + r (r h), h the Taylor tail 1/2 + r/6 + ... + r^6/8!, every coefficient
-//    a floor and every step a mul_hi: h is within 3.1 units (2^-128) of its polynomial, whose
+//    a floor and every step truncated: h is within 3.1 units (2^-128) of its polynomial (the
+//    terms from 1/5! on are formed at 64 bits, their error below 2^-67 entering h times
+//    r^3 < 2^-37, below 2^-104), whose
 //    truncation (r^7/9! + ... < 2^-106) enters q times r^2 < 2^-25, below 2^-131; q is within
 //    2 + 2 (two mul_hi) + 2 (from r) + 2^-12 (from h) + 2^-3 < 6.2 units of 2^-128, 3.1 of
 //    2^-127 (r h and r (r h) each short by less than 2, r itself off by less than 2).
 //  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 3.1 + 2 + 5 * 2^-12 < 13.3 units of 2^-127;
 //    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 7.7 units of 2^-126.
 // The test uses 8.
-bool exp_fast(real x, const Parts& p, Bits& out) {
+bool exp_fast(const Parts& p, Bits& out) {
   const int ex = p.biased - 16383;  // -65 <= ex <= 13
   u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
   if (p.neg) big_x = -big_x;
-  // k = floor(x / c), from an estimate that may be one off; corrected below.
-  constexpr real inv_c = 5909.2930341970731207L;  // 4096 / ln 2 to 20 digits
-  const real t = x * inv_c - 0.5L + 0x1.8p63L;
-  auto k = static_cast<std::int64_t>(bits_of(t).significand - 0xC000000000000000ULL);
+  // k = floor(x / c), from x to 40 fraction bits times 4096/ln2 to 50: an estimate that may be
+  // one below, corrected with the exact r below.
+  constexpr u64 inv_c_q50 = 0x5c551d94ae0bf85dULL;  // floor(4096/ln2 2^50)
+  const int shift = 23 - ex;
+  const u64 x40 = shift < 64 ? p.sig >> shift : 0;
+  const i128 scaled = static_cast<i128>(static_cast<u128>(x40) * inv_c_q50);
+  auto k = static_cast<std::int64_t>((p.neg ? -scaled : scaled) >> 90);
   const u128 c_int = static_cast<u128>(ln2_4096_q128.w2) << 64 | ln2_4096_q128.w1;
   auto reduce = [&](std::int64_t kk) {
     const i128 k_frac = (static_cast<i128>(kk) * static_cast<i128>(ln2_4096_q128.w0)) >> 64;
@@ -249,11 +271,13 @@ bool exp_fast(real x, const Parts& p, Bits& out) {
   const int m = static_cast<int>(k >> 12);
   const int j = static_cast<int>(k & 4095);
   const u128 table = mul_q127(wide(exp2_coarse[j >> 6]), wide(exp2_fine[j & 63]));
-  u128 h = inverse_factorial(8);
-  h = inverse_factorial(7) + mul_hi(r, h);
-  h = inverse_factorial(6) + mul_hi(r, h);
-  h = inverse_factorial(5) + mul_hi(r, h);
-  h = inverse_factorial(4) + mul_hi(r, h);
+  // h7 = 1/7! + r/8!, h6 = 1/6! + r h7, h5 = 1/5! + r h6 at scales 2^74, 2^72, 2^70, with
+  // r76 = r 2^76 < 2^63.5.
+  const u64 r76 = static_cast<u64>(r >> 52);
+  u64 hs = inverse_factorial_at(7, 74) + mul_shift(r76, inverse_factorial_at(8, 79), 81);
+  hs = inverse_factorial_at(6, 72) + mul_shift(r76, hs, 78);
+  hs = inverse_factorial_at(5, 70) + mul_shift(r76, hs, 78);
+  u128 h = inverse_factorial(4) + mul_shift(r, hs, 70);
   h = inverse_factorial(3) + mul_hi(r, h);
   h = (one << 127) + mul_hi(r, h);
   const u128 q = r + mul_hi(r, mul_hi(r, h));
@@ -291,9 +315,16 @@ constexpr u128 log_series(int n) {
 
 // g = t (1/2 -+ t/3 + ... t^6/8) for the series log(1 + t) = t - t g (up) or
 // -log(1 - t) = t + t g (down).
+// h8 ... h5 at the scale 2^66 (their errors, below 2^-65, enter g times t^3 < 2^-41), from
+// t77 = t 2^77 < 2^64.
 inline u128 log_tail(u128 t, bool up) {
-  u128 h = log_series(8);
-  for (int n = 7; n >= 2; --n)
+  const u64 t77 = static_cast<u64>(t >> 51);
+  auto coefficient = [](int n) { return static_cast<u64>(log_series(n) >> 62); };
+  u64 hs = coefficient(8);
+  for (int n = 7; n >= 5; --n)
+    hs = up ? coefficient(n) - mul_shift(t77, hs, 77) : coefficient(n) + mul_shift(t77, hs, 77);
+  u128 h = up ? log_series(4) - mul_shift(t, hs, 66) : log_series(4) + mul_shift(t, hs, 66);
+  for (int n = 3; n >= 2; --n)
     h = up ? log_series(n) - mul_hi(t, h) : log_series(n) + mul_hi(t, h);
   return mul_hi(t, h);
 }
@@ -378,7 +409,7 @@ struct TrigParts {
 };
 
 // sin phi = sin a cos rho + cos a sin rho, or cos phi = cos a cos rho - sin a sin rho.
-inline u128 sin_or_cos_phi(const TrigParts& tp, bool sine) {
+[[gnu::always_inline]] inline u128 sin_or_cos_phi(const TrigParts& tp, bool sine) {
   return sine ? mul_q127(tp.sin_a, tp.cos_rho) + mul_q127(tp.cos_a, tp.sin_rho)
               : mul_q127(tp.cos_a, tp.cos_rho) - mul_q127(tp.sin_a, tp.sin_rho);
 }
@@ -410,13 +441,20 @@ TrigParts trig_parts(const Unpacked& u) {
   const U256 pg = mul_full(g, wide(half_pi_q127));  // value pg 2^-253
   const u128 rho = pg.hi << 3 | pg.lo >> 125;       // Q0.128
   const u128 z = mul_hi(rho, rho);
-  u128 hs = sin_coefficient(13);
-  for (int n = 11; n >= 3; n -= 2)
+  // The terms from rho^9 (sine) and rho^8 (cosine) on at 64 bits, from z76 = z 2^76 < 2^63.3:
+  // their errors, below 2^-79, enter the results times z^3 < 2^-38.
+  const u64 z76 = static_cast<u64>(z >> 52);
+  u64 hs64 = inverse_factorial_at(11, 89) - mul_shift(z76, inverse_factorial_at(13, 96), 83);
+  hs64 = inverse_factorial_at(9, 82) - mul_shift(z76, hs64, 83);
+  u128 hs = sin_coefficient(7) - mul_shift(z, hs64, 82);
+  for (int n = 5; n >= 3; n -= 2)
     hs = sin_coefficient(n) - mul_hi(z, hs);
   const u128 sin_rho = (rho - mul_hi(rho, mul_hi(z, hs))) >> 1;  // Q1.127
-  u128 hc = sin_coefficient(14);
-  for (int n = 12; n >= 4; n -= 2)
-    hc = sin_coefficient(n) - mul_hi(z, hc);
+  u64 hc64 = inverse_factorial_at(12, 92) - mul_shift(z76, inverse_factorial_at(14, 100), 84);
+  hc64 = inverse_factorial_at(10, 85) - mul_shift(z76, hc64, 83);
+  hc64 = inverse_factorial_at(8, 79) - mul_shift(z76, hc64, 82);
+  u128 hc = sin_coefficient(6) - mul_shift(z, hc64, 79);
+  hc = sin_coefficient(4) - mul_hi(z, hc);
   hc = (one << 127) - mul_hi(z, hc);
   const u128 cos_rho = (one << 127) - (mul_hi(z, hc) >> 1);  // Q1.127
   return {wide(sin_step[j][0]), wide(sin_step[j][1]), sin_rho, cos_rho, q, reflected};
@@ -425,7 +463,8 @@ TrigParts trig_parts(const Unpacked& u) {
 constexpr u128 trig_err = 24;
 
 // sin or cos of the angle q pi/2 +- phi, negated for a negative x (sine only).
-bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg, Bits& out) {
+[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
+                                              Bits& out) {
   // sin: q = 0 -> +-sin phi, 1 -> cos phi, 2 -> -+sin phi, 3 -> -cos phi;
   // cos: q = 0 -> cos phi, 1 -> -+sin phi, 2 -> -cos phi, 3 -> +-sin phi.
   const unsigned q = want_sin ? tp.q : (tp.q + 1) & 3;
@@ -759,7 +798,7 @@ real exp(real x) {
   Bits out;
   // |x| < 2^13: the fast path's range, and all of the model's.
   if (p.biased >= 16383 - 65 && p.biased < 16383 + 13) {
-    if (exp_fast(x, p, out)) return to_real(out);
+    if (exp_fast(p, out)) return to_real(out);
     return slow::exp(x);
   }
   if (p.biased == 0x7fff) {
@@ -769,7 +808,7 @@ real exp(real x) {
   if (p.biased < 16383 - 65) return 1.0L + x;  // |x| < 2^-65: exp(x) rounds to 1
   if (x > 11357.0L) return huge_value * huge_value;
   if (x < -11400.0L) return tiny_value * tiny_value;
-  if (x >= -11355.0L && x <= 11356.0L && exp_fast(x, p, out)) return to_real(out);
+  if (x >= -11355.0L && x <= 11356.0L && exp_fast(p, out)) return to_real(out);
   return slow::exp(x);
 }
 
