@@ -88,10 +88,14 @@ Bits make_bits(bool neg, int e, u64 sig) {
   return {sig, static_cast<std::uint16_t>((neg ? 0x8000 : 0) | (e + 16383))};
 }
 
-real to_real(Bits b) {
-  real x;
+void store(real& x, Bits b) {
   std::memcpy(&x, &b.sig, sizeof b.sig);
   std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &b.se, sizeof b.se);
+}
+
+real to_real(Bits b) {
+  real x;
+  store(x, b);
   return x;
 }
 
@@ -851,8 +855,16 @@ SinCos sincos(real x) {
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
   Bits out;
-  sc.sin = trig_round(tp, true, u.neg, out) ? to_real(out) : slow::sin(x);
-  sc.cos = trig_round(tp, false, u.neg, out) ? to_real(out) : slow::cos(x);
+  // The bits go to the result as integers: loading them into the FPU only to store them again
+  // would wait for the integer stores to retire.
+  if (trig_round(tp, true, u.neg, out))
+    store(sc.sin, out);
+  else
+    sc.sin = slow::sin(x);
+  if (trig_round(tp, false, u.neg, out))
+    store(sc.cos, out);
+  else
+    sc.cos = slow::cos(x);
   return sc;
 }
 
