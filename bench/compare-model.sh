@@ -17,8 +17,23 @@ git worktree add --detach -q "$work/base" "$base"
 
 build() {  # build PROGRAM MODEL_DIR OUTPUT
   local include="$work/inc-$(basename "$3")"
-  mkdir -p "$include"
-  ln -sfn "$2" "$include/model"
+  mkdir -p "$include/model"
+  ln -sfn "$2"/* "$include/model/"
+  # A model from before the correctly rounded functions: the run driver still sets the
+  # arithmetic state, with the same two instructions.
+  if [[ ! -e "$2/crmath.h" ]]; then
+    cat >"$include/model/crmath.h" <<'EOF'
+#pragma once
+namespace motorlab::crmath {
+inline void set_arithmetic_state() {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  cw = static_cast<unsigned short>((cw & ~0x0F00u) | 0x0300u);
+  asm volatile("fldcw %0" : : "m"(cw));
+}
+}  // namespace motorlab::crmath
+EOF
+  fi
   ln -sfn "$PWD/ui" "$include/ui"
   ln -sfn "$PWD/variants" "$include/variants"
   # -flto as the project builds its model: inlining across units must not move a bit either.
@@ -71,7 +86,7 @@ case "$mode" in
       echo "identical: $runs runs ($errors of them errors) to 21 digits, base $base and this tree"
     else
       echo "DIFFERENT from base $base:"
-      diff "$work/base.txt" "$work/this.txt" | head -20
+      diff "$work/base.txt" "$work/this.txt" | head -20 || true
       # Per station: the default run first, then the 50 factors; field 3 is the shown response.
       awk 'NR == FNR { base[FNR] = $0; next }
         { split(base[FNR], b); first = !($1 in seen); seen[$1] = 1
