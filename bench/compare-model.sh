@@ -17,14 +17,30 @@ git worktree add --detach -q "$work/base" "$base"
 
 build() {  # build PROGRAM MODEL_DIR OUTPUT
   local include="$work/inc-$(basename "$3")"
-  mkdir -p "$include"
-  ln -sfn "$2" "$include/model"
+  mkdir -p "$include/model"
+  ln -sfn "$2"/* "$include/model/"
+  # A model from before the correctly rounded functions: the run driver still sets the
+  # arithmetic state, with the same two instructions.
+  if [[ ! -e "$2/crmath.h" ]]; then
+    cat >"$include/model/crmath.h" <<'EOF'
+#pragma once
+namespace motorlab::crmath {
+inline void set_arithmetic_state() {
+  unsigned short cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  cw = static_cast<unsigned short>((cw & ~0x0F00u) | 0x0300u);
+  asm volatile("fldcw %0" : : "m"(cw));
+}
+}  // namespace motorlab::crmath
+EOF
+  fi
   ln -sfn "$PWD/ui" "$include/ui"
   ln -sfn "$PWD/variants" "$include/variants"
   # -flto as the project builds its model: inlining across units must not move a bit either.
   g++ -std=c++20 -O2 -flto -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
     ui/run_driver.cpp ui/number_text.cpp variants/variants.cpp \
-    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp
+    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp \
+    $(ls "$2"/crmath.cpp 2>/dev/null)
 }
 both() {  # both PROGRAM
   build "$1" "$work/base/model" "$work/base_prog" &
@@ -70,7 +86,16 @@ case "$mode" in
       echo "identical: $runs runs ($errors of them errors) to 21 digits, base $base and this tree"
     else
       echo "DIFFERENT from base $base:"
-      diff "$work/base.txt" "$work/this.txt" | head -20
+      diff "$work/base.txt" "$work/this.txt" | head -20 || true
+      # Per station: the default run first, then the 50 factors; field 3 is the shown response.
+      awk 'NR == FNR { base[FNR] = $0; next }
+        { split(base[FNR], b); first = !($1 in seen); seen[$1] = 1
+          if ($0 != base[FNR]) { d21[$1]++; total21++ }
+          if ($3 != b[3]) { if (first) { defaults++; print "default run changed: " $1 }
+                            else { d15[$1]++; total15++ } } }
+        END { for (s in seen) printf "%s: %d of 51 runs differ to 21 digits, %d of its 50 factors in the 15-digit response\n", s, d21[s], d15[s]
+              printf "in all: %d runs differ to 21 digits; %d default 15-digit responses and %d factor responses changed\n", total21, defaults, total15 }' \
+        "$work/base.txt" "$work/this.txt" | sort
       exit 1
     fi
     ;;

@@ -1,5 +1,6 @@
 // Prints, for every station, its default run and 50 factors across the useful range, the
-// response and the final state with 21 significant digits (enough to tell every 80-bit value
+// response as the window shows it (15 digits), then the response and the final state with 21
+// significant digits (enough to tell every 80-bit value
 // apart), or the run's error. Two builds of the model that print the same lines give the same
 // bits (see compare-model.sh bits).
 #include <cstdio>
@@ -36,8 +37,9 @@ void print_run(Model& m, const Variant& v, const std::string& factor, NumberForm
   NoWindow window;
   try {
     const real response = run_experiment(m, v, factor, format, window);
-    std::printf("%s %s %.21Lg | %.21Lg %.21Lg %.21Lg %.21Lg\n", std::string(v.name).c_str(),
-                factor.c_str(), response, m.state.rho, m.state.temp, m.state.omega, m.state.phi);
+    std::printf("%s %s %s %.21Lg | %.21Lg %.21Lg %.21Lg %.21Lg\n", std::string(v.name).c_str(),
+                factor.c_str(), format_real(response, {'.'}).c_str(), response, m.state.rho,
+                m.state.temp, m.state.omega, m.state.phi);
   } catch (const std::exception& e) {
     std::printf("%s %s error %s\n", std::string(v.name).c_str(), factor.c_str(), e.what());
   }

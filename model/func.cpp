@@ -3,31 +3,31 @@
 #include <array>
 #include <cmath>
 
+#include "model/crmath.h"
+
 namespace motorlab {
 
 real real_power(real base, real exponent) {
-  if (base == 0.0L && exponent > 0.0L) return 0.0L;
-  return expl(exponent * logl(base));
+  return crmath::power(base, exponent);
 }
 
 std::pair<real, real> real_powers(real base, real e1, real e2) {
   if (base == 0.0L) return {real_power(base, e1), real_power(base, e2)};
-  const real ln_base = logl(base);
-  return {expl(e1 * ln_base), expl(e2 * ln_base)};
+  const real ln_base = crmath::log(base);
+  return {crmath::exp(e1 * ln_base), crmath::exp(e2 * ln_base)};
 }
 
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 // Two-harmonic slider-crank approximation, lambda = r / L.
 
 AngleCosines angle_cosines(real x) {
-  return {cosl(x), cosl(2.0L * x)};
+  return {crmath::cos(x), crmath::cos(2.0L * x)};
 }
 
 AngleTrig angle_trig(real x) {
-  AngleTrig t;
-  sincosl(x, &t.sin_x, &t.cos_x);
-  sincosl(2.0L * x, &t.sin_2x, &t.cos_2x);
-  return t;
+  const crmath::SinCos at_x = crmath::sincos(x);
+  const crmath::SinCos at_2x = crmath::sincos(2.0L * x);
+  return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos};
 }
 
 real piston_travel(AngleCosines phi) {
@@ -228,8 +228,10 @@ namespace {
 // y^m and y^(m + 1) from one logarithm: the bits of two separate real_power calls.
 CombustionPhase wiebe_terms(real theta, real y) {
   const auto [y_pow_m, y_pow_m1] = real_powers(y, wiebe_m, wiebe_m1);
-  return {
-      .burning = true, .theta = theta, .y_pow_m = y_pow_m, .unburned = expl(-wiebe_c * y_pow_m1)};
+  return {.burning = true,
+          .theta = theta,
+          .y_pow_m = y_pow_m,
+          .unburned = crmath::exp(-wiebe_c * y_pow_m1)};
 }
 
 }  // namespace
@@ -300,7 +302,7 @@ real radiative_loss(real p_cyl, real alpha, const CombustionPhase& phase, AngleC
   const real k =
       (p_cyl / p_atmosphere) / alpha * absorption_coeff * (0.2L * (1.0L - burned) + 0.03L);
   const real layer = stroke * (1.0L - theta.cos_x) / 2.0L + layer_offset;  // m
-  const real eps = 1.0L - expl(-1.8L * k * layer);
+  const real eps = 1.0L - crmath::exp(-1.8L * k * layer);
   const real area = heat_surface(theta);
   return area * (pow4(t_flame / 100.0L) * (eps * radiation_exchange * radiation_constant)) *
          (1.0L - pow4(t_wall_radiation / t_flame) / eps);

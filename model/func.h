@@ -39,7 +39,7 @@ inline constexpr real lower_heating_value = 4.27e7L;  // J/kg of fuel
 inline constexpr real heat_divisor = 1.03L;
 
 // Sines and cosines of an angle x and of 2x. One evaluation computes those of each angle once
-// and hands them to every formula that needs them: the same bits as calling sinl and cosl there.
+// and hands them to every formula that needs them: the same bits as calling sin and cos there.
 struct AngleCosines {
   real cos_x, cos_2x;
 };

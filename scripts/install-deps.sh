@@ -9,7 +9,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)
 for option in "$@"; do

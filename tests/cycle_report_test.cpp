@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/crmath.h"
 #include "model/func.h"
 #include "model/prepare.h"
 #include "model/rks_unit.h"
@@ -297,7 +298,7 @@ TEST(CycleReport, HeatReleasedIsTheBurnedShareOfTheFuel) {
     Reported run;
     run_reported(run, name, station(name).default_factor_text);
     ASSERT_EQ(run.error, "");
-    const real whole = 1.0L - expl(-6.908L);
+    const real whole = 1.0L - crmath::exp(-6.908L);
     const real at_start = 1.0L - combustion_phase(1.22L).unburned;
     const CombustionPhase at_end = combustion_phase(run.model.phi_cycle);
     ASSERT_TRUE(at_end.burning);  // the run ends 0.9 degrees or more into the eighth

@@ -1,6 +1,7 @@
 // Properties of the working gas and the orifice flow function.
 #include <gtest/gtest.h>
 
+#include "model/crmath.h"
 #include "model/func.h"
 #include "tests/quoted.h"
 
@@ -52,7 +53,7 @@ TEST(FlowFunction, BranchesMeetAtTheCriticalRatio) {
 
 TEST(RealPower, ZeroBaseGivesZeroWithoutALogarithm) {
   EXPECT_EQ(real_power(0.0L, 0.114L), 0.0L);
-  EXPECT_EQ(real_power(8.0L, 1.0L / 3.0L), expl(1.0L / 3.0L * logl(8.0L)));
+  EXPECT_EQ(real_power(8.0L, 1.0L / 3.0L), crmath::exp(1.0L / 3.0L * crmath::log(8.0L)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/crmath.h"
 #include "model/func.h"
 #include "model/model.h"
 #include "model/rks_unit.h"
@@ -159,7 +160,7 @@ void evaluate_plainly(Model& m) {
   m.alpha = update_alpha(m.p_cyl, s.temp, m.v_cyl, m.phi_cycle, m.alpha, m.fuel_mass);
   m.dq_comb = heat_release_rate(m.phi_cycle, s.omega, m.fuel_mass);
   m.piston_speed = piston_velocity(s.omega, s.phi);
-  m.f_fric = friction_force(m, m.piston_speed, m.p_cyl, sinl(s.phi));
+  m.f_fric = friction_force(m, m.piston_speed, m.p_cyl, crmath::sin(s.phi));
   m.dx_dphi = piston_dx_dphi(s.phi);
   m.d2x_dphi2 = piston_d2x_dphi2(s.phi);
   m.torque_arm = crank_torque_arm(s.phi);

@@ -6,7 +6,8 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/run_driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cycle_report_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runner_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stored_reports_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/stored_reports_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/arithmetic_state_test.cpp)
 target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
 target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 # The end-to-end cases start the program itself.

@@ -21,6 +21,7 @@ namespace {
 
 // The stored default responses, as the runner prints them.
 const std::string motorlab_8_response(testing::stored_run("motorlab-8").response);
+const std::string motorlab_8_response_21(testing::stored_run("motorlab-8").response_21);
 const std::string motorlab_3b_response(testing::stored_run("motorlab-3b").response);
 const std::string motorlab_5_response(testing::stored_run("motorlab-5").response);
 
@@ -81,7 +82,7 @@ TEST(Runner, RunPrintsTheResponse) {
   } cases[] = {
       {{"run", "motorlab-8"}, motorlab_8_response + "\n"},  // the station's own "0,0368"
       {{"run", "motorlab-8", "0.0368"}, motorlab_8_response + "\n"},
-      {{"run", "motorlab-8", "--digits", "21"}, "0.504521639001233611669\n"},
+      {{"run", "motorlab-8", "--digits", "21"}, motorlab_8_response_21 + "\n"},
       {{"run", "--digits=4", "motorlab-8", "0.0368"}, "0.5045\n"},
       {{"run", "motorlab-3b"}, motorlab_3b_response + "\n"},
   };
@@ -502,7 +503,7 @@ TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
   EXPECT_GE(last_angle, 5040.0);
   EXPECT_LT(*csv.rows[csv.rows.size() - 2][1], 5040.0);
   EXPECT_EQ(lines(text).back(),
-            "# response: fresh-charge mass of the last cycle = 0.504521639001233611669 g");
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response_21 + " g");
   for (const std::string& p : {states, plain, watched})
     std::remove(p.c_str());
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "model/crmath.h"
 #include "model/func.h"
 #include "ui/number_text.h"
 
@@ -27,7 +28,7 @@ real cv_integral(real t0, real t1) {
 
 real burned_fraction(const CombustionPhase& phase) {
   if (phase.burning) return 1.0L - phase.unburned;
-  return phase.theta > combustion_end ? 1.0L - expl(-wiebe_c) : 0.0L;
+  return phase.theta > combustion_end ? 1.0L - crmath::exp(-wiebe_c) : 0.0L;
 }
 
 CycleReport::Sample CycleReport::sample_of(const Model& m) {

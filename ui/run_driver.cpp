@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/crmath.h"
 #include "model/rks_unit.h"
 
 namespace motorlab {
@@ -125,6 +126,7 @@ class Unobserved final : public RunObserver {
 
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
                 RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
+  crmath::set_arithmetic_state();
   window.clear_results();
   prepare_run(m, variant, parse_real(factor_text, format));
   const bool fresh_charge = is_fresh_charge(m.options.family);
