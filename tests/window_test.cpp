@@ -292,6 +292,7 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   struct Seen {
     bool start_enabled = true;
     qsizetype points = -1;
+    bool series_shows_every_point = false;  // all but those inside level stretches
     int lines = -1;
     bool visible_after_close = false;
   };
@@ -299,8 +300,9 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   QTimer first_pass;  // fires at the first servicing of the window, then once more
   first_pass.setInterval(0);
   QObject::connect(&first_pass, &QTimer::timeout, [&] {
-    seen.push_back(
-        {s.form.Button1->isEnabled(), s.form.Series1->count(), s.form.ListBox1->count(), false});
+    seen.push_back({s.form.Button1->isEnabled(), s.form.chart_points().size(),
+                    s.form.Series1->points() == without_level_runs(s.form.chart_points()),
+                    s.form.ListBox1->count(), false});
     if (seen.size() == 1) {
       s.form.close();
       seen.back().visible_after_close = s.form.isVisible();
@@ -314,9 +316,11 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].start_enabled);
   EXPECT_EQ(seen[0].points, 500);  // every point so far, each batch on the chart
+  EXPECT_TRUE(seen[0].series_shows_every_point);
   EXPECT_EQ(seen[0].lines, 0);
   EXPECT_TRUE(seen[0].visible_after_close);
   EXPECT_EQ(seen[1].points, 1000);
+  EXPECT_TRUE(seen[1].series_shows_every_point);
 
   EXPECT_EQ(s.list_lines(), QStringList{motorlab_8_response(',')});  // the run completed
   EXPECT_FALSE(s.form.isVisible());                                  // and then the window closed
