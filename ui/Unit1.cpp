@@ -448,12 +448,12 @@ void TForm1::show_points() {
   QChart* chart = Series1->chart();
   fit_station_axes(StationChart{chart, Series1, axis_x_, axis_y_}, bounds);
   // Laid out for the new axes now, while the series is empty: a layout after the points would
-  // compute the whole curve once more. It also gives the plot area's width for these axes, so
-  // the same run gets the same points whatever ran before.
+  // outline the whole curve once more.
   chart->layout()->activate();
-  const double plot_width =
-      chart->plotArea().width() > 1 ? chart->plotArea().width() : Chart1->width();
-  const int columns = static_cast<int>(std::ceil(plot_width * Chart1->devicePixelRatioF()));
+  // The chart's width, not the plot area's (which depends on the axis labels), gives the same
+  // points for the same run whatever ran before.
+  const int columns =
+      static_cast<int>(std::ceil(std::max(Chart1->width(), 1) * Chart1->devicePixelRatioF()));
   Series1->replace(
       without_level_runs(drawn_points(points_.points(), bounds.left(), bounds.right(), columns)));
 }
