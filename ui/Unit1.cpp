@@ -426,16 +426,18 @@ void TForm1::build_chart() {
 }
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
-// relay the chart out once more for an empty picture. The curve is drawn inside the plot area
-// only, so repainting that area (and the pen's width around it) puts the empty chart on screen
-// without drawing the titles and labels again.
+// relay the chart out once more for an empty picture. The curve is drawn only inside the plot
+// area (its pen reaching less than a pixel past it), so repainting that area puts the empty chart
+// on the screen without drawing the titles and labels again.
 void TForm1::ClearResults() {
-  const QRectF plot = Chart1->chart()->mapRectToScene(Chart1->chart()->plotArea());
+  const QChart* chart = Chart1->chart();
+  const QRect curve = Chart1->viewportTransform()
+                          .mapRect(chart->mapRectToScene(chart->plotArea()))
+                          .toAlignedRect()
+                          .adjusted(-1, -1, 1, 1);
   Series1->clear();
   ListBox1->clear();
-  constexpr int pen_margin = 3;  // pixels: the curve's pen reaches a pixel past the plot area
-  Chart1->viewport()->repaint(Chart1->mapFromScene(plot).boundingRect().adjusted(
-      -pen_margin, -pen_margin, pen_margin, pen_margin));
+  Chart1->viewport()->repaint(curve);
 }
 
 // The chart is handed what its pixel columns can show of the points (every extreme kept), less

@@ -93,7 +93,8 @@ class TForm1 : public QWidget {
   QLineEdit* Edit1 = nullptr;
   QLabel* Label2 = nullptr;
 
-  // Removes every point of the chart and every line of the list, then repaints the chart.
+  // Removes every point of the chart and every line of the list, then repaints the chart: at
+  // once, and only its plot area, the one part that changes.
   void ClearResults();
 
   // One experiment with the text of Edit1; the Start handler.
