@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
     headless_ms.push_back(t.nsecsElapsed() / 1e6);
   }
   const double w = median(window_ms), h = median(headless_ms);
+  // Each window run against the headless run beside it: the machine's pace drifts less within a
+  // pair than over the sitting, so this shows the window's own cost more steadily.
+  std::vector<double> extra_ms;
+  for (int i = 0; i < rounds; ++i)
+    extra_ms.push_back(window_ms[i] - headless_ms[i]);
   std::printf("%s: window %.2f ms, headless %.2f ms, window overhead %.1f %% (median of %d)\n",
               name.c_str(), w, h, (w / h - 1) * 100, rounds);
+  std::printf("%s: the window's own cost %.2f ms per run (median of the pairs)\n", name.c_str(),
+              median(extra_ms));
 }

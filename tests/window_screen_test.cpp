@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -116,6 +117,34 @@ TEST(DrawnPoints, KeepEveryColumnsExtremesInOrder) {
   EXPECT_EQ(drawn_points(points, 1.0, 1.0, columns), points);  // no width to divide
 }
 
+// Only a point level with both its neighbours goes: the ends of a level stretch, a point level
+// with one neighbour only, and the first and last points stay.
+TEST(WithoutLevelRuns, DropsOnlyPointsLevelWithBothNeighbours) {
+  const struct {
+    const char* what;
+    QList<QPointF> points, kept;
+  } cases[] = {
+      {"none", {}, {}},
+      {"one", {{0, 1}}, {{0, 1}}},
+      {"two level", {{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}},
+      {"a level stretch", {{0, 1}, {1, 1}, {2, 1}, {3, 1}}, {{0, 1}, {3, 1}}},
+      {"level between slopes",
+       {{0, 0}, {1, 2}, {2, 2}, {3, 2}, {4, 5}},
+       {{0, 0}, {1, 2}, {3, 2}, {4, 5}}},
+      {"a peak level with one side only",
+       {{0, 0}, {1, 3}, {2, 3}, {3, 0}},
+       {{0, 0}, {1, 3}, {2, 3}, {3, 0}}},
+      {"two stretches",
+       {{0, 1}, {1, 1}, {2, 1}, {3, 4}, {4, 4}, {5, 4}},
+       {{0, 1}, {2, 1}, {3, 4}, {5, 4}}},
+      {"nowhere level", {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(without_level_runs(c.points), c.kept);
+  }
+}
+
 // --- A laptop screen at 100, 125, 150 and 200 % ----------------------------------------------
 
 class Laptop : public ::testing::TestWithParam<Variant> {};
@@ -195,6 +224,35 @@ TEST_P(Laptop, TheWindowIsOnTheScreen) {
   EXPECT_EQ(form.frameGeometry().topLeft(), place_inside(designed_frame(v), available));
   EXPECT_EQ(form.frameGeometry().size(), designed_frame(v).size());  // moved, not resized
   EXPECT_TRUE(form.rect().contains(form.Button1->geometry()));
+}
+
+// The points inside level stretches (most of a fuel station's cycle) add nothing to the chart's
+// picture at any scale: it is the same, pixel for pixel, with them and without them.
+TEST_P(Laptop, TheChartLooksTheSameWithoutItsLevelPoints) {
+  TForm1 form(GetParam(), comma_locale);
+  form.report_error = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+  form.show();
+  form.Button1->click();
+  QApplication::processEvents();
+  const QList<QPointF>& points = form.chart_points();
+  ASSERT_FALSE(points.empty());
+  // Many columns, so that the picture has to cover many level points.
+  const int columns = static_cast<int>(form.Chart1->width() * form.Chart1->devicePixelRatioF());
+  const QList<QPointF> every = drawn_points(points, points.front().x(), points.back().x(), columns);
+  const auto picture = [&](const QList<QPointF>& drawn) {
+    form.Series1->replace(drawn);
+    QApplication::processEvents();
+    return form.Chart1->grab().toImage();
+  };
+  const QImage with_level = picture(every);
+  const QImage without_level = picture(without_level_runs(every));
+  ASSERT_EQ(with_level.size(), without_level.size());
+  int differing = 0;
+  for (int y = 0; y < with_level.height(); ++y)
+    for (int x = 0; x < with_level.width(); ++x)
+      differing += with_level.pixel(x, y) != without_level.pixel(x, y);
+  EXPECT_EQ(differing, 0) << "of " << every.size() << " points, "
+                          << without_level_runs(every).size() << " kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Laptop, ::testing::ValuesIn(catalogue()), name_of);

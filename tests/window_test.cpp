@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -288,6 +290,7 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   struct Seen {
     bool start_enabled = true;
     qsizetype points = -1;
+    bool series_shows_every_point = false;  // all but those inside level stretches
     int lines = -1;
     bool visible_after_close = false;
   };
@@ -295,8 +298,9 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   QTimer first_pass;  // fires at the first servicing of the window, then once more
   first_pass.setInterval(0);
   QObject::connect(&first_pass, &QTimer::timeout, [&] {
-    seen.push_back(
-        {s.form.Button1->isEnabled(), s.form.Series1->count(), s.form.ListBox1->count(), false});
+    seen.push_back({s.form.Button1->isEnabled(), s.form.chart_points().size(),
+                    s.form.Series1->points() == without_level_runs(s.form.chart_points()),
+                    s.form.ListBox1->count(), false});
     if (seen.size() == 1) {
       s.form.close();
       seen.back().visible_after_close = s.form.isVisible();
@@ -310,13 +314,50 @@ TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FALSE(seen[0].start_enabled);
   EXPECT_EQ(seen[0].points, 500);  // every point so far, each batch on the chart
+  EXPECT_TRUE(seen[0].series_shows_every_point);
   EXPECT_EQ(seen[0].lines, 0);
   EXPECT_TRUE(seen[0].visible_after_close);
   EXPECT_EQ(seen[1].points, 1000);
+  EXPECT_TRUE(seen[1].series_shows_every_point);
 
   EXPECT_EQ(s.list_lines(), QStringList{motorlab_8_response(',')});  // the run completed
   EXPECT_FALSE(s.form.isVisible());                                  // and then the window closed
   EXPECT_FALSE(s.form.running());
+}
+
+// Clearing repaints the chart on the screen at once: while the new run goes on, before any of
+// its points reach the chart, no pixel of the last run's curve is left in the window's picture.
+TEST(Window, TheEmptyChartIsOnTheScreenBeforeTheRunsFirstPoint) {
+  Station s("motorlab-8");
+  const QRgb curve_colour = s.form.Series1->pen().color().rgb();
+  const auto curve_pixels_on_screen = [&] {
+    const QImage shot = s.form.screen()->grabWindow(s.form.winId()).toImage();
+    const double dpr = shot.devicePixelRatio();
+    const QRect chart = s.form.Chart1->geometry();
+    int n = 0;
+    for (int y = static_cast<int>(chart.top() * dpr); y < (chart.bottom() + 1) * dpr; ++y)
+      for (int x = static_cast<int>(chart.left() * dpr); x < (chart.right() + 1) * dpr; ++x)
+        n += (shot.pixel(x, y) | 0xff000000u) == (curve_colour | 0xff000000u);
+    return n;
+  };
+  s.form.Button1->click();
+  QCoreApplication::processEvents();
+  ASSERT_GT(curve_pixels_on_screen(), 1000);  // the curve to be cleared
+  s.form.ClearResults();
+  EXPECT_EQ(curve_pixels_on_screen(), 0);  // repainted there and then, not at the next servicing
+
+  s.form.chart_refresh_ms = 60 * 60 * 1000;
+  int at_first_servicing = -1;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (s.form.running() && at_first_servicing < 0) at_first_servicing = curve_pixels_on_screen();
+  });
+  probe.start();
+  s.form.Button1->click();
+  EXPECT_EQ(at_first_servicing, 0);
+  QCoreApplication::processEvents();
+  EXPECT_GT(curve_pixels_on_screen(), 1000);  // and the new run's curve when it has ended
 }
 
 // Between refreshes the window is still serviced, but the chart waits; the run's end always

@@ -159,6 +159,18 @@ QList<QPointF> drawn_points(const QList<QPointF>& points, double x_min, double x
   return drawn;
 }
 
+QList<QPointF> without_level_runs(const QList<QPointF>& points) {
+  QList<QPointF> kept;
+  kept.reserve(points.size());
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    const bool inside_level_run = i > 0 && i + 1 < points.size() &&
+                                  points[i - 1].y() == points[i].y() &&
+                                  points[i + 1].y() == points[i].y();
+    if (!inside_level_run) kept.append(points[i]);
+  }
+  return kept;
+}
+
 QPoint place_inside(const QRect& frame, const QRect& available) {
   const auto fit = [](int at, int size, int low, int length) {
     return std::max(low, std::min(at, low + length - size));
@@ -414,25 +426,38 @@ void TForm1::build_chart() {
 }
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
-// relay the chart out once more for an empty picture.
+// relay the chart out once more for an empty picture. The curve is drawn only inside the plot
+// area (its pen reaching less than a pixel past it), so repainting that area puts the empty chart
+// on the screen without drawing the titles and labels again.
 void TForm1::ClearResults() {
+  const QChart* chart = Chart1->chart();
+  const QRect curve = Chart1->viewportTransform()
+                          .mapRect(chart->mapRectToScene(chart->plotArea()))
+                          .toAlignedRect()
+                          .adjusted(-1, -1, 1, 1);
   Series1->clear();
   ListBox1->clear();
-  Chart1->viewport()->repaint();
+  Chart1->viewport()->repaint(curve);
 }
 
-// The chart is handed what its pixel columns can show of the points (every extreme kept): a
-// series costs time in proportion to its points at every change and every repaint.
+// The chart is handed what its pixel columns can show of the points (every extreme kept), less
+// the points inside level stretches: a series costs time in proportion to its points at every
+// change (it outlines the whole curve for the mouse) and at every repaint.
 void TForm1::show_points() {
   Series1->clear();
   if (points_.empty()) return;
   const QRectF bounds = points_.bounds();
-  fit_station_axes(StationChart{Series1->chart(), Series1, axis_x_, axis_y_}, bounds);
-  // The plot area is narrower than the chart, but its width waits for the next layout; the
-  // chart's own is known and gives the same points for the same run, whatever ran before.
+  QChart* chart = Series1->chart();
+  fit_station_axes(StationChart{chart, Series1, axis_x_, axis_y_}, bounds);
+  // Laid out for the new axes now, while the series is empty: a layout after the points would
+  // outline the whole curve once more.
+  chart->layout()->activate();
+  // The chart's width, not the plot area's (which depends on the axis labels), gives the same
+  // points for the same run whatever ran before.
   const int columns =
       static_cast<int>(std::ceil(std::max(Chart1->width(), 1) * Chart1->devicePixelRatioF()));
-  Series1->replace(drawn_points(points_.points(), bounds.left(), bounds.right(), columns));
+  Series1->replace(
+      without_level_runs(drawn_points(points_.points(), bounds.left(), bounds.right(), columns)));
 }
 
 void TForm1::start_from_key() {

@@ -64,6 +64,11 @@ class ChartPoints {
 // extremes, the fuel stations' response among them, are kept exactly.
 QList<QPointF> drawn_points(const QList<QPointF>& points, double x_min, double x_max, int columns);
 
+// `points` without those that lie level with the point before and the point after them: such a
+// point is on the straight line between its neighbours, so the line drawn without it covers the
+// same pixels. The fuel stations' curves stay level for long stretches of each cycle.
+QList<QPointF> without_level_runs(const QList<QPointF>& points);
+
 // Where a window whose frame is `frame` goes on a screen whose free area is `available`: where
 // it fits, where it is; where it would reach past an edge, moved back just enough; where it is
 // larger than the area, with its top-left corner at the area's.
@@ -88,7 +93,8 @@ class TForm1 : public QWidget {
   QLineEdit* Edit1 = nullptr;
   QLabel* Label2 = nullptr;
 
-  // Removes every point of the chart and every line of the list, then repaints the chart.
+  // Removes every point of the chart and every line of the list, then repaints the chart: at
+  // once, and only its plot area, the one part that changes.
   void ClearResults();
 
   // One experiment with the text of Edit1; the Start handler.
