@@ -126,6 +126,7 @@ class Unobserved final : public RunObserver {
 
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
                 RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
+  // Before the factor is read: strtold rounds in the current rounding mode too.
   crmath::set_arithmetic_state();
   window.clear_results();
   prepare_run(m, variant, parse_real(factor_text, format));
