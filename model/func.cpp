@@ -50,8 +50,8 @@ real piston_d2x_dphi2(AngleCosines phi) {
   return crank_radius * (phi.cos_x + rod_ratio * phi.cos_2x);
 }
 
-// Not the rod-angle cosine: the model's own approximation (docs/model.md, Crank train), in which cos 2phi is quartered
-// before it is subtracted and lambda enters to the first power.
+// Not the rod-angle cosine: the model's own approximation (docs/model.md, Crank train), in which
+// cos 2phi is quartered before it is subtracted and lambda enters to the first power.
 real crank_torque_arm(const AngleTrig& phi) {
   const real d = 1.0L - rod_ratio * (1.0L - phi.cos_2x / 4.0L);
   return crank_radius * phi.sin_x * (1.0L + rod_ratio * phi.cos_x / d);

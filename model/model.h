@@ -15,7 +15,8 @@ real dtemp_dt(const Model& m);   // K/s
 real domega_dt(const Model& m);  // rad/s2
 real dphi_dt(const Model& m);    // rad/s
 
-// Pa: the ambient (or boost) pressure in the fresh-charge builds, the atmosphere in the fuel builds.
+// Pa: the ambient (or boost) pressure in the fresh-charge builds, the atmosphere's in the fuel
+// builds.
 real pressure_under_piston(const Model& m);
 
 }  // namespace motorlab
