@@ -828,24 +828,27 @@ real log(real x) {
   return slow::log(x);
 }
 
-real sin(real x) {
+namespace {
+
+// The sine or the cosine alone: the reduction, and the one combination it needs.
+real sin_or_cos(real x, bool sine) {
   const Parts p = parts(x);
   SinCos sc;
-  if (trig_special(x, p, sc)) return sc.sin;
+  if (trig_special(x, p, sc)) return sine ? sc.sin : sc.cos;
   const Unpacked u = unpack(p);
   Bits out;
-  if (trig_round(trig_parts(u), true, u.neg, out)) return to_real(out);
-  return slow::sin(x);
+  if (trig_round(trig_parts(u), sine, u.neg, out)) return to_real(out);
+  return sine ? slow::sin(x) : slow::cos(x);
+}
+
+}  // namespace
+
+real sin(real x) {
+  return sin_or_cos(x, true);
 }
 
 real cos(real x) {
-  const Parts p = parts(x);
-  SinCos sc;
-  if (trig_special(x, p, sc)) return sc.cos;
-  const Unpacked u = unpack(p);
-  Bits out;
-  if (trig_round(trig_parts(u), false, u.neg, out)) return to_real(out);
-  return slow::cos(x);
+  return sin_or_cos(x, false);
 }
 
 SinCos sincos(real x) {
