@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tests/station_names.h"
+#include "tests/window_list.h"
 #include "ui/Unit1.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -34,12 +35,7 @@ struct Station {
     form.Edit1->setText(text);
     form.Button1->click();
   }
-  QStringList list_lines() const {
-    QStringList lines;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-      lines << form.ListBox1->item(i)->text();
-    return lines;
-  }
+  QStringList list_lines() const { return testing::list_lines(form); }
   struct Range {
     double min, max;
     bool operator==(const Range&) const = default;

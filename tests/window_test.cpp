@@ -24,6 +24,7 @@
 
 #include "tests/station_names.h"
 #include "tests/stored_results.h"
+#include "tests/window_list.h"
 #include "ui/Unit1.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -73,12 +74,7 @@ struct Station {
     form.report_error = [this](const QString& message) { errors.push_back(message); };
     form.show();
   }
-  QStringList list_lines() const {
-    QStringList lines;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-      lines << form.ListBox1->item(i)->text();
-    return lines;
-  }
+  QStringList list_lines() const { return testing::list_lines(form); }
   TForm1 form;
   QStringList errors;
 };

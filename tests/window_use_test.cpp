@@ -30,6 +30,7 @@
 
 #include "tests/station_names.h"
 #include "tests/stored_results.h"
+#include "tests/window_list.h"
 #include "ui/Unit1.h"
 #include "ui/journal.h"
 #include "ui/run_driver.h"
@@ -68,12 +69,7 @@ struct Station {
     form.Edit1->setText(text);
     form.Button1->click();
   }
-  QStringList list_lines() const {
-    QStringList lines;
-    for (int i = 0; i < form.ListBox1->count(); ++i)
-      lines << form.ListBox1->item(i)->text();
-    return lines;
-  }
+  QStringList list_lines() const { return testing::list_lines(form); }
   QAction* action(QMenu* menu, const QString& text) const {
     for (QAction* a : menu->actions()) {
       if (a->text() == text) return a;
