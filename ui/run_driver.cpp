@@ -16,9 +16,6 @@
 namespace motorlab {
 namespace {
 
-// A chart point after every step: at 900 rad/s one step is 2.6 degrees of crank and the pressure
-// peak only a few steps wide, so a sparser curve cuts the peaks off below the response.
-constexpr std::int32_t steps_per_chart_point = 1;
 constexpr std::int32_t steps_per_message_pass = 500;
 
 void store_factor(Model& m, real x) {
@@ -109,10 +106,10 @@ void step_and_count(Model& m, std::int32_t step_limit, RunObserver& observer) {
   if (m.sample_counter > step_limit) throw RunAbandoned("Расчёт прерван: превышено число шагов");
 }
 
+// A chart point after every step: at 900 rad/s one step is 2.6 degrees of crank and the pressure
+// peak only a few steps wide, so a sparser curve would cut the peaks off below the response.
 void sample(const Model& m, RunWindow& window) {
-  if (m.sample_counter % steps_per_chart_point == 0) {
-    window.add_chart_point(static_cast<double>(m.run_time), static_cast<double>(chart_value(m)));
-  }
+  window.add_chart_point(static_cast<double>(m.run_time), static_cast<double>(chart_value(m)));
   if (m.sample_counter % steps_per_message_pass == 0) window.process_pending_messages();
 }
 
