@@ -6,6 +6,11 @@ add_library(motorlab_runner_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/runner_cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runner_csv.cpp)
 target_link_libraries(motorlab_runner_cli PUBLIC motorlab_run Threads::Threads)
+if(WIN32)
+  target_sources(motorlab_runner_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/os_windows.cpp)
+else()
+  target_sources(motorlab_runner_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/os_posix.cpp)
+endif()
 if(TARGET motorlab_window)
   target_sources(motorlab_runner_cli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/runner_pictures_qt.cpp)
   target_link_libraries(motorlab_runner_cli PUBLIC motorlab_window)

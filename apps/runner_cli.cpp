@@ -1,8 +1,5 @@
 #include "apps/runner_cli.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -25,8 +22,10 @@
 #include <variant>
 #include <vector>
 
+#include "apps/os.h"
 #include "apps/runner_csv.h"
 #include "apps/runner_pictures.h"
+#include "model/crmath.h"
 #include "model/data.h"
 #include "ui/cycle_report.h"
 #include "ui/number_text.h"
@@ -325,12 +324,13 @@ class OutputFile {
   ~OutputFile() {
     if (!temp_.empty()) {
       stream_.close();
-      ::unlink(temp_.c_str());
+      std::error_code ec;
+      std::filesystem::remove(temp_, ec);
     }
   }
 
-  bool open(std::string_view path) {
-    path_ = std::string(path);
+  bool open(std::string_view name) {
+    path_ = os::path_from_utf8(name);
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path_, ec);
     const bool in_place =
@@ -340,14 +340,12 @@ class OutputFile {
       return static_cast<bool>(stream_);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temp =
-          path_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0) {
-        if (errno == EEXIST) continue;
-        return false;
-      }
-      ::close(fd);
+      std::filesystem::path temp = path_;
+      temp += os::path_from_utf8(".part-" + std::to_string(os::process_id()) + "-" +
+                                 std::to_string(attempt));
+      const os::Creation made = os::create_new_file(temp);
+      if (made == os::Creation::exists) continue;
+      if (made == os::Creation::failed) return false;
       stream_.open(temp, std::ios::binary | std::ios::trunc);
       temp_ = std::move(temp);
       return static_cast<bool>(stream_);
@@ -364,13 +362,13 @@ class OutputFile {
     stream_.close();
     if (stream_.fail()) return false;
     if (temp_.empty()) return true;
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) return false;
+    if (!os::replace_file(temp_, path_)) return false;
     temp_.clear();
     return true;
   }
 
  private:
-  std::string path_, temp_;
+  std::filesystem::path path_, temp_;
   std::ofstream stream_;
 };
 
@@ -541,8 +539,8 @@ std::vector<Output> resolve_outputs(const Arguments& a) {
     if (a == b) return true;
     std::error_code ec_a, ec_b;
     namespace fs = std::filesystem;
-    const fs::path pa = fs::weakly_canonical(fs::absolute(std::string(a), ec_a), ec_a);
-    const fs::path pb = fs::weakly_canonical(fs::absolute(std::string(b), ec_b), ec_b);
+    const fs::path pa = fs::weakly_canonical(fs::absolute(os::path_from_utf8(a), ec_a), ec_a);
+    const fs::path pb = fs::weakly_canonical(fs::absolute(os::path_from_utf8(b), ec_b), ec_b);
     return !ec_a && !ec_b && pa == pb;
   };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -732,6 +730,8 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
   int done = 0;
   std::mutex progress_mutex;
   const auto worker = [&] {
+    // A new thread starts with the system's control word: 53-bit precision on Windows.
+    crmath::set_arithmetic_state();
     Model m;  // one engine per thread, reused run after run
     NoWindow window;
     for (int i = next++; i < count; i = next++) {
@@ -809,7 +809,7 @@ PlotCommand read_plot(std::span<const std::string_view> args) {
 // The text of a file to plot, or a one-line reason it has none.
 std::string read_input(std::string_view path) {
   std::error_code ec;
-  const std::filesystem::path p{std::string(path)};
+  const std::filesystem::path p = os::path_from_utf8(path);
   if (!std::filesystem::is_regular_file(p, ec)) throw CsvReadError("no such file");
   if (std::filesystem::file_size(p, ec) > plot_input_limit)
     throw CsvReadError("the file is too large");
@@ -893,7 +893,7 @@ int plot(const PlotCommand& a, std::ostream& err) {
         return exit_usage;
       }
     }
-    Curve curve{std::filesystem::path(std::string(a.inputs[i])).filename().string(), {}};
+    Curve curve{os::utf8_of(os::path_from_utf8(a.inputs[i]).filename()), {}};
     for (const auto& row : csv.rows) {
       if (row[*xi] && row[*yi]) curve.points.emplace_back(*row[*xi], *row[*yi]);
     }
@@ -957,6 +957,9 @@ Command parse_command_line(std::span<const std::string_view> args) {
 
 int run_command_line(std::span<const std::string_view> args, std::ostream& out, std::ostream& err,
                      bool show_progress) {
+  // The arithmetic outside a run (a sweep's grid, the limits of a picture) in the state a run
+  // has, whatever the process started with.
+  crmath::set_arithmetic_state();
   try {
     const Command command = parse_command_line(args);
     if (const auto* problem = std::get_if<UsageProblem>(&command)) {

@@ -9,7 +9,7 @@ target_compile_definitions(motorlab_bad_input_tests PRIVATE
   MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>")
 add_dependencies(motorlab_bad_input_tests motorlab)
 # A watchdog, far above what a case takes: a run that never ended would fail, not hang.
-gtest_discover_tests(motorlab_bad_input_tests PROPERTIES TIMEOUT 300)
+gtest_discover_tests(motorlab_bad_input_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(TARGET motorlab_window)
   add_executable(motorlab_bad_input_window_tests ${CMAKE_CURRENT_LIST_DIR}/bad_input_window_test.cpp

@@ -23,14 +23,14 @@ add_dependencies(motorlab_run_tests motorlab)
 # has none installed. Without the locale sources the case that needs it skips.
 set(motorlab_locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locale)
 find_program(MOTORLAB_LOCALEDEF localedef)
-if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
+if(NOT WIN32 AND MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
   add_test(NAME comma_locale
     COMMAND sh -c "mkdir -p '${motorlab_locale_dir}' && '${MOTORLAB_LOCALEDEF}' -c -i ru_RU -f UTF-8 '${motorlab_locale_dir}/ru_RU.UTF-8' || test -d '${motorlab_locale_dir}/ru_RU.UTF-8'")
   set_tests_properties(comma_locale PROPERTIES FIXTURES_SETUP comma_locale)
   set(motorlab_locale_properties FIXTURES_REQUIRED comma_locale
       ENVIRONMENT LOCPATH=${motorlab_locale_dir})
 endif()
-gtest_discover_tests(motorlab_run_tests PROPERTIES ${motorlab_locale_properties})
+gtest_discover_tests(motorlab_run_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${motorlab_locale_properties})
 
 # The runner's pictures, where Qt draws them, on the offscreen platform.
 if(TARGET motorlab_window)
