@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs the Windows runner under Wine and the Linux runner side by side on the same command lines
+# and requires the same bytes of them: exit status, standard error, standard output and every
+# file a run writes. The command lines (tests/cross_cases.cpp): every station's default run with
+# its whole state after every step at 21 digits, its cycle table and its chart points under a
+# Cyrillic file name, 50 factors across its working range with their whole states, the table of
+# bad factor texts and a sweep on four threads. Then the correctly rounded functions' bits over
+# a fixed sample (tests/crmath_bits.cpp).
+#   scripts/compare-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]   default build/release build/windows
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build="$(realpath "${1:-build/release}")"
+windows_build="$(realpath "${2:-build/windows}")"
+wine_run="$PWD/scripts/wine-run.sh"
+export WINEPREFIX="$windows_build/wineprefix"
+for f in "$linux_build/apps/motorlab" "$linux_build/tests/motorlab_cross_cases" \
+  "$linux_build/tests/crmath_bits" "$windows_build/apps/motorlab.exe" \
+  "$windows_build/tests/crmath_bits.exe"; do
+  [[ -x "$f" ]] || { echo "compare-windows.sh: $f is not built" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$linux_build/tests/motorlab_cross_cases" >"$work/cases"
+count=$(wc -l <"$work/cases")
+
+# run_case SIDE N: command line N through one runner, in a directory of its own. Standard output
+# is kept as its checksum and its last two lines (the final state and the response), the files
+# as checksums.
+run_case() {
+  local side=$1 n=$2 dir="$work/$1/$2"
+  local -a words runner
+  IFS=$'\x1f' read -r -a words < <(sed -n "${n}p" "$work/cases")
+  if [[ $side == linux ]]; then
+    runner=("$linux_build/apps/motorlab")
+  else
+    runner=("$wine_run" "$windows_build/apps/motorlab.exe")
+  fi
+  mkdir -p "$dir/files"
+  local status=0
+  (cd "$dir/files" && "${runner[@]}" "${words[@]}" 2>"$dir/stderr" >"$dir/stdout") || status=$?
+  echo "$status" >"$dir/status"
+  tail -n 2 "$dir/stdout" >"$dir/stdout.last"
+  md5sum <"$dir/stdout" >"$dir/stdout.md5"
+  rm "$dir/stdout"
+  (cd "$dir/files" && for f in *; do [[ -e $f ]] && md5sum "$f"; done) >"$dir/files.md5"
+  rm -rf "$dir/files"
+}
+export -f run_case
+export work linux_build windows_build wine_run
+
+jobs="$(nproc)"
+seq "$count" | xargs -P "$jobs" -I{} bash -c 'run_case linux {}'
+seq "$count" | xargs -P "$jobs" -I{} bash -c 'run_case windows {}'
+
+if ! diff -r "$work/linux" "$work/windows" >"$work/diff"; then
+  echo "compare-windows.sh: the Windows runner differs from the Linux one:" >&2
+  head -n 60 "$work/diff" >&2
+  exit 1
+fi
+responses=$(cat "$work"/linux/*/stdout.last | grep -c '^# response' || true)
+echo "compare-windows.sh: $count command lines, the same status, messages, output and files" \
+  "on both ($responses with their final states)"
+
+"$linux_build/tests/crmath_bits" 200000 >"$work/crmath.linux"
+"$wine_run" "$windows_build/tests/crmath_bits.exe" 200000 | tr -d '\r' >"$work/crmath.windows"
+if ! diff "$work/crmath.linux" "$work/crmath.windows" >&2; then
+  echo "compare-windows.sh: the correctly rounded functions differ" >&2
+  exit 1
+fi
+echo "compare-windows.sh: sine, cosine, exponential, logarithm: the same bits on both over" \
+  "$(awk '{n += $3} END {print n}' "$work/crmath.linux") arguments"
