@@ -1,9 +1,11 @@
-// windows.h first: shellapi.h builds on it.
+// windows.h before shellapi.h, which builds on it.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <sys/stat.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -591,6 +591,34 @@ TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
   EXPECT_NE(r.out.find("boost pressure [MPa]"), std::string::npos);
 }
 
+// Through the program's own command line, as a shell or Explorer hands it over: a file name
+// with Cyrillic letters and a blank, written and then written again over the first file.
+TEST(Runner, TheProgramWritesUnderAnyNameAndReplacesTheFileItWroteBefore) {
+  const std::string name = temp_path("трасса точек.csv");
+  const std::filesystem::path path(
+      std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+  const auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* factor : {"0.0368", "0.03"}) {
+    SCOPED_TRACE(factor);
+    const testing::ProgramOutput run =
+        testing::run_program(runner_path, {"run", "motorlab-8", factor, "--trace", name});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, exit_ok) << run.output;
+    EXPECT_EQ(read(), motorlab({"run", "motorlab-8", factor, "--trace", "-"}).out);
+  }
+  // Nothing beside it: the file was written under another name and renamed over the old one.
+  int beside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    const std::u8string n = entry.path().filename().u8string();
+    if (n.starts_with(path.filename().u8string())) ++beside;
+  }
+  EXPECT_EQ(beside, 1);
+  std::filesystem::remove(path);
+}
+
 // The program itself: its exit status and standard output.
 TEST(Runner, TheProgram) {
   const struct {
