@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "apps/runner_cli.h"
 #include "model/data.h"
 #include "ui/run_driver.h"
 #include "variants/variants.h"
@@ -53,6 +58,24 @@ TEST(ArithmeticState, ARunGivesTheSameBitsWhateverPrecisionAndRoundingItStartsFr
     for (std::size_t i = 0; i < State::size(); ++i)
       EXPECT_EQ(bits_of(o.state[i]), bits_of(reference.state[i])) << "state " << i;
   }
+}
+
+// The runner's own arithmetic (a sweep's grid) and its threads, which on Windows start with
+// 53-bit precision whatever the thread that made them had.
+TEST(ArithmeticState, ASweepGivesTheSameRowsWhateverTheProcessStartsFrom) {
+  const std::uint16_t saved = control_word();
+  const auto sweep = [] {
+    const std::vector<std::string_view> args = {"sweep",  "motorlab-8", "0.0301",   "0.0407", "7",
+                                                "--jobs", "3",          "--digits", "21"};
+    std::ostringstream out, err;
+    EXPECT_EQ(run_command_line(args, out, err, false), exit_ok) << err.str();
+    return out.str();
+  };
+  const std::string reference = sweep();
+  set_control_word(static_cast<std::uint16_t>((saved & ~0x0F00) | 0x0200 | 0x0C00));
+  const std::string rows = sweep();
+  set_control_word(saved);
+  EXPECT_EQ(rows, reference);
 }
 
 }  // namespace
