@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <memory>
 
@@ -52,8 +53,12 @@ void prepare_standard_streams() {
   std::fflush(stderr);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
-  // A console shows the bytes as UTF-8; a pipe or a file takes them as they are.
-  SetConsoleOutputCP(CP_UTF8);
+  // A console shows the bytes as UTF-8 while the program runs, and its own code page again
+  // after; a pipe or a file takes the bytes as they are.
+  static const UINT console_code_page = GetConsoleOutputCP();
+  if (console_code_page != 0 && SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit([] { SetConsoleOutputCP(console_code_page); });
+  }
 }
 
 bool standard_error_is_terminal() {
