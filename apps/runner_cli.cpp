@@ -307,7 +307,9 @@ int list_stations(std::ostream& out) {
 }
 
 int help(std::ostream& out) {
-  out << usage_text << "\nStations (FACTOR [its unit] -> response [its unit]):\n";
+  out << usage_text;
+  if (!pictures_available()) out << "\nThis motorlab was built without Qt: it draws no pictures.\n";
+  out << "\nStations (FACTOR [its unit] -> response [its unit]):\n";
   return list_stations(out);
 }
 

@@ -12,6 +12,7 @@
 
 #include "apps/runner_cli.h"
 #include "apps/runner_csv.h"
+#include "apps/runner_pictures.h"
 #include "tests/program_output.h"
 #include "tests/stored_results.h"
 #include "ui/state_trace.h"
@@ -589,6 +590,9 @@ TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
   // The stations as `list` shows them, with their factors' units.
   EXPECT_NE(r.out.find(motorlab({"list"}).out), std::string::npos);
   EXPECT_NE(r.out.find("boost pressure [MPa]"), std::string::npos);
+  // A build without Qt (the Windows runner) says so before anyone asks it for a picture.
+  EXPECT_EQ(r.out.find("built without Qt: it draws no pictures") == std::string::npos,
+            pictures_available());
 }
 
 // Through the program's own command line, as a shell or Explorer hands it over: a file name
