@@ -26,4 +26,7 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# A wine server that stays for a minute after its last program: test programs start one after
+# another, and one that connects while an idle server is shutting down is refused.
+wineserver -p60 2>/dev/null || true
 exec "$wine" "$@"
