@@ -54,7 +54,10 @@ seq "$count" | xargs -P "$jobs" -I{} bash -c 'run_case linux {}'
 seq "$count" | xargs -P "$jobs" -I{} bash -c 'run_case windows {}'
 
 if ! diff -r "$work/linux" "$work/windows" >"$work/diff"; then
-  echo "compare-windows.sh: the Windows runner differs from the Linux one:" >&2
+  differing=$({ diff -rq "$work/linux" "$work/windows" || true; } | sed -E 's|.*/linux/([0-9]+)/.*|\1|' |
+    sort -u | wc -l)
+  echo "compare-windows.sh: the Windows runner differs from the Linux one on $differing of" \
+    "$count command lines:" >&2
   head -n 60 "$work/diff" >&2
   exit 1
 fi
