@@ -194,16 +194,20 @@ std::optional<real> nearest_real(const Decimal& d) {
   cpp_int q = integer_of(d.digits);
   std::int64_t scale = 0;
   bool fraction = false;
+  // 10^n = 5^n 2^n: only the power of five takes multiplications and divisions.
   if (d.exponent >= 0) {
-    q *= boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(d.exponent));
+    const auto n = static_cast<unsigned>(d.exponent);
+    q *= boost::multiprecision::pow(cpp_int(5), n);
+    q <<= n;
   } else {
-    const cpp_int divisor =
-        boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(-d.exponent));
-    scale = std::max<std::int64_t>(0, 66 + bit_length(divisor) - bit_length(q));
+    const auto n = static_cast<unsigned>(-d.exponent);
+    const cpp_int divisor = boost::multiprecision::pow(cpp_int(5), n);
+    const std::int64_t shift = std::max<std::int64_t>(0, 66 + bit_length(divisor) - bit_length(q));
     cpp_int remainder;
-    boost::multiprecision::divide_qr(cpp_int(q << static_cast<unsigned>(scale)), divisor, q,
+    boost::multiprecision::divide_qr(cpp_int(q << static_cast<unsigned>(shift)), divisor, q,
                                      remainder);
     fraction = remainder != 0;
+    scale = shift + n;
   }
 
   const std::int64_t e = bit_length(q) - 1 - scale;         // 2^e <= value < 2^(e+1)
