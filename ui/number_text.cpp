@@ -202,12 +202,19 @@ std::optional<real> nearest_real(const Decimal& d) {
   } else {
     const auto n = static_cast<unsigned>(-d.exponent);
     const cpp_int divisor = boost::multiprecision::pow(cpp_int(5), n);
-    const std::int64_t shift = std::max<std::int64_t>(0, 66 + bit_length(divisor) - bit_length(q));
+    // A quotient of 66 bits is enough, and whether anything remains: the dividend's bits beyond
+    // those are shifted off first, floor(floor(x / a) / b) being floor(x / (a b)).
+    const std::int64_t excess = bit_length(q) - bit_length(divisor) - 66;
+    if (excess > 0) {
+      fraction = static_cast<std::int64_t>(boost::multiprecision::lsb(q)) < excess;
+      q >>= static_cast<unsigned>(excess);
+    } else {
+      q <<= static_cast<unsigned>(-excess);
+    }
     cpp_int remainder;
-    boost::multiprecision::divide_qr(cpp_int(q << static_cast<unsigned>(shift)), divisor, q,
-                                     remainder);
-    fraction = remainder != 0;
-    scale = shift + n;
+    boost::multiprecision::divide_qr(cpp_int(q), divisor, q, remainder);
+    fraction = fraction || remainder != 0;
+    scale = n - excess;
   }
 
   const std::int64_t e = bit_length(q) - 1 - scale;         // 2^e <= value < 2^(e+1)
