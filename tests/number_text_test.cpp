@@ -3,9 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/multiprecision/cpp_int.hpp>
+#include <cfenv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <locale.h>
+
+#include <cerrno>
+#include <cstdlib>
+#endif
 
 #include "tests/quoted.h"
 
@@ -151,6 +166,204 @@ TEST(NumberText, IndependentOfTheProcessLocale) {
   EXPECT_EQ(format_real(0.0368L, point), "0.0368");
   EXPECT_EQ(format_real(2.5L, comma), "2,5");
   std::setlocale(LC_ALL, "C");
+}
+
+// Texts at the edges of the 80-bit format, written out exactly: `m` times 2^`k`.
+using cpp_int = boost::multiprecision::cpp_int;
+std::string exactly(const cpp_int& m, int k) {
+  if (k >= 0) return cpp_int(m << k).str();
+  return cpp_int(m * boost::multiprecision::pow(cpp_int(5), -k)).str() + "e" + std::to_string(k);
+}
+cpp_int two_to(int n) {
+  return cpp_int(1) << n;
+}
+// The same number with `zeros` zeros and a 1 after its last digit: a little above it, that far
+// out. (And a little below: its last digit one less, then nines.)
+std::string a_little_above(const std::string& exact, int zeros) {
+  const std::size_t e = exact.find('e');
+  const int exponent = e == std::string::npos ? 0 : std::stoi(exact.substr(e + 1));
+  return exact.substr(0, e) + std::string(zeros, '0') + "1e" + std::to_string(exponent - zeros - 1);
+}
+std::string a_little_below(const std::string& exact, int nines) {
+  const std::size_t e = exact.find('e');
+  const int exponent = e == std::string::npos ? 0 : std::stoi(exact.substr(e + 1));
+  std::string digits = exact.substr(0, e);
+  std::size_t i = digits.size() - 1;
+  while (digits[i] == '0')
+    digits[i--] = '9';
+  --digits[i];
+  return digits + std::string(nines, '9') + "e" + std::to_string(exponent - nines);
+}
+
+// Texts where a conversion goes wrong if it does: the edges of the range, midpoints between
+// neighbours, digits far beyond those a value needs, exponents far beyond the range.
+std::vector<std::string> edge_texts() {
+  const cpp_int max_significand = two_to(64) - 1;
+  const std::string largest = exactly(max_significand, 16320);
+  const std::string overflow_limit = exactly(two_to(65) - 1, 16319);  // largest + half an ulp
+  const std::string smallest_normal = exactly(1, -16382);
+  const std::string smallest = exactly(1, -16445);
+  // Below the smallest normal value: where rounding to 64 bits stops reaching it.
+  const std::string tiny_edge = exactly(two_to(65) - 1, -16447);
+  std::vector<std::string> texts = {
+      "0,0368", "0.0368", "1e4000", "0.1000000000000000000001", "1e-4000", "1e5000", "-1e5000",
+      "1e-5000", "0", "-0", "0e-99999", "-0e-99999", "0e99999999999999999999999",
+      "1e-99999999999999999999999", "1e+99999999999999999999999", "-1e-99999999999999999999999",
+      // Around the largest value and the smallest ones, rounded to 21 digits.
+      "1.18973149535723176502e4932", "1.18973149535723176503e4932", "1.18973149535723176508e4932",
+      "3.3621031431120935063e-4932", "3.64519953188247460253e-4951", "1.82259976594123730126e-4951",
+      "1.82259976594123730127e-4951", "1e-4951", "1e-4950"};
+  // Zeros and digits that an exponent far out brings back into the range.
+  texts.push_back("0." + std::string(30000, '0'));
+  texts.push_back("0." + std::string(5000, '0') + "1e5001");
+  texts.push_back("1" + std::string(5000, '0') + "e-5000");
+  texts.push_back("0." + std::string(11600, '3') + "e-4950");
+  texts.push_back("0." + std::string(11600, '3') + "e4932");
+  // The largest value, and the limit where rounding reaches beyond it.
+  texts.insert(texts.end(), {largest, "-" + largest, a_little_above(largest, 5), overflow_limit,
+                             "-" + overflow_limit, a_little_below(overflow_limit, 30)});
+  // The smallest normal value; exact subnormals; half the smallest one and a little more.
+  texts.insert(texts.end(), {smallest_normal, a_little_below(smallest_normal, 3),
+                             a_little_above(smallest_normal, 3), smallest, exactly(3, -16445),
+                             exactly(max_significand >> 1, -16445), exactly(1, -16446),
+                             a_little_above(exactly(1, -16446), 40), exactly(3, -16446)});
+  // Just below the smallest normal value: rounded to it, tiny or not.
+  texts.insert(texts.end(),
+               {tiny_edge, a_little_above(tiny_edge, 40), a_little_below(tiny_edge, 40),
+                exactly(two_to(66) - 3, -16448), exactly(max_significand, -16446)});
+  // Midpoints between neighbours, to even both ways, and a little off them, also beyond the
+  // digits that are kept.
+  for (const auto& [m, k] : {std::pair<cpp_int, int>{two_to(64) + 1, -64},
+                             {two_to(64) + 3, -64},
+                             {two_to(65) - 1, -1},
+                             {two_to(64) + 0x3A831D2DD489933B, -70},
+                             {two_to(65) - 3, 16000},
+                             {two_to(64) + 1, -16446}}) {
+    const std::string mid = exactly(m, k);
+    texts.push_back(mid);
+    texts.push_back(a_little_above(mid, 20));
+    texts.push_back(a_little_below(mid, 20));
+    texts.push_back(a_little_above(mid, 12000));
+    texts.push_back(a_little_below(mid, 12000));
+  }
+  texts.push_back("0.1" + std::string(12000, '0') + "1");
+  texts.push_back("0.1" + std::string(12000, '9'));
+  texts.push_back(a_little_above(tiny_edge, 12000));
+  texts.push_back(a_little_below(tiny_edge, 12000));
+  return texts;
+}
+
+struct Outcome {
+  bool accepted;
+  RealBits bits;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  if (!o.accepted) return out << "rejected";
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04x %016llx", o.bits.sign_exponent,
+                static_cast<unsigned long long>(o.bits.significand));
+  return out << buffer;
+}
+
+Outcome ours(const std::string& point_text) {
+  try {
+    return {true, bits_of(parse_real(point_text, point))};
+  } catch (const ConversionError&) {
+    return {false, {}};
+  }
+}
+
+std::string with_point(std::string text) {
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  return text;
+}
+
+#if defined(__GLIBC__)
+// The C library's conversion in the C locale and round to nearest: it rejects what overflows and
+// what is tiny and inexact (ERANGE), as parse_real must.
+class CLibraryConversion {
+ public:
+  CLibraryConversion() : c_(newlocale(LC_NUMERIC_MASK, "C", locale_t{})) {}
+  ~CLibraryConversion() { freelocale(c_); }
+  CLibraryConversion(const CLibraryConversion&) = delete;
+  CLibraryConversion& operator=(const CLibraryConversion&) = delete;
+
+  Outcome operator()(const std::string& point_text) const {
+    errno = 0;
+    const real x = strtold_l(point_text.c_str(), nullptr, c_);
+    return {errno != ERANGE, errno != ERANGE ? bits_of(x) : RealBits{}};
+  }
+
+ private:
+  locale_t c_;
+};
+
+TEST(ParseReal, AgreesWithTheCLibraryAtTheEdges) {
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  const CLibraryConversion c_library;
+  for (const std::string& text : edge_texts()) {
+    SCOPED_TRACE(text.size() > 60 ? text.substr(0, 30) + "..." + text.substr(text.size() - 30)
+                                  : text);
+    EXPECT_EQ(ours(with_point(text)), c_library(with_point(text)));
+  }
+}
+
+TEST(ParseReal, AgreesWithTheCLibraryOnRandomTexts) {
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  const CLibraryConversion c_library;
+  std::mt19937_64 random(20261222);
+  int accepted = 0;
+  int failures = 0;
+  for (int i = 0; i < 300'000 && failures < 10; ++i) {
+    const int digits = std::uniform_int_distribution(1, 40)(random);
+    std::string text = random() % 2 ? "-" : "";
+    const int point_at = std::uniform_int_distribution(-1, digits)(random);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point_at) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    // Decimal magnitudes from beyond the largest value to below the smallest.
+    text += "e" + std::to_string(std::uniform_int_distribution(-4995, 4945)(random));
+    const Outcome expected = c_library(text);
+    const Outcome got = ours(text);
+    accepted += expected.accepted;
+    if (got != expected) {
+      ++failures;
+      ADD_FAILURE() << text << ": " << got << ", the C library " << expected;
+    }
+  }
+  EXPECT_GT(accepted, 250'000);  // the sweep stays mostly inside the range
+}
+#endif
+
+// The conversion is integer arithmetic: 53-bit precision and rounding upward, as a library may
+// leave the x87 and SSE units, change no bit.
+TEST(ParseReal, TheSameWhateverTheRoundingModeAndPrecision) {
+  std::vector<std::string> texts = edge_texts();
+  for (const char* t : {"0.1", "2.5e-3", "-7.77777777777777777777777", "1e-4930", "3.3e4931"})
+    texts.push_back(t);
+  std::vector<Outcome> nearest;
+  for (const std::string& text : texts)
+    nearest.push_back(ours(with_point(text)));
+
+  std::uint16_t saved;
+  asm volatile("fnstcw %0" : "=m"(saved));
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  std::uint16_t upward_53_bits;
+  asm volatile("fnstcw %0" : "=m"(upward_53_bits));
+  upward_53_bits = static_cast<std::uint16_t>((upward_53_bits & ~0x0300) | 0x0200);
+  asm volatile("fldcw %0" : : "m"(upward_53_bits));
+  std::vector<Outcome> changed;
+  for (const std::string& text : texts)
+    changed.push_back(ours(with_point(text)));
+  std::fesetround(FE_TONEAREST);
+  asm volatile("fldcw %0" : : "m"(saved));
+
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(changed[i], nearest[i]) << texts[i].substr(0, 40);
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ class ConversionError : public std::runtime_error {
 
 // What a user types: surrounding blanks, an optional sign, digits with at most one separator
 // (the format's, never the other one), an optional exponent. Everything else, group separators,
-// "nan", "inf" and values out of range included, throws ConversionError.
+// "nan", "inf" and values out of range included, throws ConversionError. Out of range: beyond the
+// largest finite value once rounded, or nonzero, inexact and below the smallest normal value even
+// when rounded to 64 bits. The result is the nearest 80-bit value, ties to even, worked out in
+// integer arithmetic: the same bits on every platform, whatever the x87 rounding mode and
+// precision.
 real parse_real(std::string_view text, NumberFormat format);
 
 // General format (as printf's %g) with `digits` significant digits (15 as a station shows them;

@@ -123,7 +123,8 @@ class Unobserved final : public RunObserver {
 
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
                 RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
-  // Before the factor is read: strtold rounds in the current rounding mode too.
+  // First: the run's own arithmetic, from what prepare_run derives from the factor to the last
+  // step, is defined in this state only.
   crmath::set_arithmetic_state();
   window.clear_results();
   prepare_run(m, variant, parse_real(factor_text, format));
