@@ -9,9 +9,6 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/stored_reports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic_state_test.cpp)
 # Boost.Multiprecision writes out the exact decimals of the number texts' edge cases.
-if(NOT TARGET Boost::headers)
-  find_package(Boost 1.74 REQUIRED)
-endif()
 target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main
   Boost::headers)
 target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})

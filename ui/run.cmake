@@ -7,9 +7,5 @@ add_library(motorlab_run STATIC
   ${CMAKE_CURRENT_LIST_DIR}/trace_csv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/state_trace.cpp)
 target_link_libraries(motorlab_run PUBLIC motorlab_model motorlab_variants)
-# Text to number in integer arithmetic: Boost.Multiprecision's integers, header-only. Found here
-# unless the target is visible already (a found package's target is local to its directory).
-if(NOT TARGET Boost::headers)
-  find_package(Boost 1.74 REQUIRED)
-endif()
+# Text to number in integer arithmetic.
 target_link_libraries(motorlab_run PRIVATE Boost::headers)
