@@ -12,46 +12,12 @@
 
 #include "model/crmath.h"
 #include "model/data.h"
+#include "tests/crmath_functions.h"
 
 namespace motorlab {
 namespace {
 
-enum class Function { sin, cos, exp, log };
-
-struct HardCase {
-  Function f;
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-constexpr HardCase hard_cases[] = {
-#include "tests/crmath_hard_cases.inc"
-};
-
-constexpr const char* name(Function f) {
-  constexpr const char* names[] = {"sin", "cos", "exp", "log"};
-  return names[static_cast<int>(f)];
-}
-
-real evaluate(Function f, real x) {
-  switch (f) {
-    case Function::sin:
-      return crmath::sin(x);
-    case Function::cos:
-      return crmath::cos(x);
-    case Function::exp:
-      return crmath::exp(x);
-    case Function::log:
-      return crmath::log(x);
-  }
-  return 0.0L;
-}
-
-real from_bits(std::uint64_t significand, std::uint16_t sign_exponent) {
-  real x;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  return x;
-}
+using namespace oracle;
 
 struct Bits {
   std::uint64_t significand;
@@ -134,7 +100,7 @@ struct Sample {
 };
 
 void take(Sample& s, real x, bool every) {
-  const real y = evaluate(s.f, x);
+  const real y = ours(s.f, x);
   const Bits bx = to_bits(x), by = to_bits(y);
   s.hash.add(by);
   ++s.count;
@@ -157,7 +123,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   crmath::set_arithmetic_state();
-  for (Function f : {Function::sin, Function::cos, Function::exp, Function::log}) {
+  for (Function f : functions) {
     Generator g{0x6d6f746f726c6162ULL + static_cast<std::uint64_t>(f)};
     Sample model{f, "model", {}}, domain{f, "domain", {}}, hard{f, "hard", {}};
     for (long i = 0; i < count; ++i)

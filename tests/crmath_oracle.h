@@ -11,26 +11,9 @@
 
 #include "model/crmath.h"
 #include "model/data.h"
+#include "tests/crmath_functions.h"
 
 namespace motorlab::oracle {
-
-enum class Function { sin, cos, exp, log };
-inline constexpr Function functions[] = {Function::sin, Function::cos, Function::exp,
-                                         Function::log};
-
-inline const char* name(Function f) {
-  switch (f) {
-    case Function::sin:
-      return "sin";
-    case Function::cos:
-      return "cos";
-    case Function::exp:
-      return "exp";
-    case Function::log:
-      return "log";
-  }
-  return "?";
-}
 
 // The exponent range of the 80-bit format, for subnormal rounding; MPFR keeps it per thread.
 inline void use_80_bit_range() {
@@ -64,45 +47,6 @@ inline real correct(Function f, real x) {
   mpfr_clear(a);
   mpfr_clear(r);
   return y;
-}
-
-inline real ours(Function f, real x) {
-  switch (f) {
-    case Function::sin:
-      return crmath::sin(x);
-    case Function::cos:
-      return crmath::cos(x);
-    case Function::exp:
-      return crmath::exp(x);
-    case Function::log:
-      return crmath::log(x);
-  }
-  return 0.0L;
-}
-
-inline real slow(Function f, real x) {
-  switch (f) {
-    case Function::sin:
-      return crmath::slow::sin(x);
-    case Function::cos:
-      return crmath::slow::cos(x);
-    case Function::exp:
-      return crmath::slow::exp(x);
-    case Function::log:
-      return crmath::slow::log(x);
-  }
-  return 0.0L;
-}
-
-inline bool same_bits(real a, real b) {
-  return bits_of(a) == bits_of(b);
-}
-
-inline real from_bits(std::uint64_t significand, std::uint16_t sign_exponent) {
-  real x;
-  std::memcpy(&x, &significand, sizeof significand);
-  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &sign_exponent, sizeof sign_exponent);
-  return x;
 }
 
 // An argument in the range where the model calls f: angles of up to 200 rad either way, the

@@ -24,17 +24,6 @@ std::string hex(real x) {
   return text;
 }
 
-struct HardCase {
-  Function f;
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-};
-// Found by `crmath_check search`: the arguments of a long search whose exact value lies closest
-// to a midpoint between two 80-bit numbers.
-constexpr HardCase hard_cases[] = {
-#include "tests/crmath_hard_cases.inc"
-};
-
 class Crmath : public ::testing::Test {
  protected:
   void SetUp() override {
