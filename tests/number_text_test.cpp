@@ -220,6 +220,7 @@ TEST(FormatFixed, DecimalsAfterAPoint) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.text;
+  EXPECT_EQ(format_fixed(0.5L, std::numeric_limits<int>::max()), "0.5" + std::string(99, '0'));
 }
 
 // 21 digits tell every 80-bit value apart: the runner's --digits 21 round-trips.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <boost/multiprecision/cpp_int.hpp>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -415,9 +415,8 @@ constexpr std::int64_t decimal_exponent_of_power_of_two(std::int64_t b) {
   return (b * 1'292'913'986) >> 32;  // log10(2) 2^32, checked exact over that range
 }
 
-std::int64_t bit_width(std::uint64_t n) {
-  return n == 0 ? 0 : 64 - __builtin_clzll(n);
-}
+// Far more than a table shows, and bounded, so that the power of ten stays of a sensible size.
+constexpr int max_fixed_decimals = 100;
 
 std::string special_text(const BinaryValue& v) {
   std::string text = v.negative ? "-" : "";
@@ -444,7 +443,7 @@ std::string format_real(real value, NumberFormat format, int digits) {
 
   // 10^estimate <= value < 10^(estimate + 2): value 10^k has precision + 1 or + 2 digits.
   const std::int64_t estimate =
-      decimal_exponent_of_power_of_two(v.exponent + bit_width(v.significand) - 1);
+      decimal_exponent_of_power_of_two(v.exponent + std::bit_width(v.significand) - 1);
   const std::int64_t k = static_cast<std::int64_t>(precision) - estimate;
   std::optional<Scaled> scaled = scaled_in_words(v.significand, v.exponent, k);
   if (!scaled) {
@@ -478,9 +477,16 @@ std::string format_real(real value, NumberFormat format, int digits) {
     }
     *p++ = 'e';
     *p++ = x < 0 ? '-' : '+';
-    const std::int64_t magnitude = x < 0 ? -x : x;
-    if (magnitude < 10) *p++ = '0';
-    p = std::to_chars(p, text + sizeof text, magnitude).ptr;
+    std::int64_t magnitude = x < 0 ? -x : x;  // at most 4951
+    char reversed[4] = {};
+    int length = 0;
+    do {
+      reversed[length++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (length == 1) *p++ = '0';
+    while (length > 0)
+      *p++ = reversed[--length];
   } else if (x >= 0) {
     const auto whole = static_cast<std::size_t>(x) + 1;
     p = std::copy(d, d + whole, p);
@@ -498,7 +504,7 @@ std::string format_real(real value, NumberFormat format, int digits) {
 }
 
 std::string format_fixed(real value, int decimals) {
-  decimals = std::max(decimals, 0);
+  decimals = std::clamp(decimals, 0, max_fixed_decimals);
   const BinaryValue v = binary_value(value);
   if (v.kind != BinaryValue::Kind::finite) return special_text(v);
 

@@ -38,8 +38,9 @@ real parse_real(std::string_view text, NumberFormat format);
 // "-nan". The same text on every platform, whatever the process locale and the x87 modes.
 std::string format_real(real value, NumberFormat format, int digits = 15);
 
-// `decimals` (0 or more) digits after a point, as printf("%.*Lf") writes them in the C locale,
-// exactly as format_real rounds: "-0.00" for a negative value that rounds to zero.
+// `decimals` digits after a point (0 to 100, the nearest of those otherwise), as printf("%.*Lf")
+// writes them in the C locale, rounded as format_real rounds: "-0.00" for a negative value that
+// rounds to zero.
 std::string format_fixed(real value, int decimals);
 
 }  // namespace motorlab
