@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -133,9 +135,92 @@ TEST(FormatReal, GeneralFormatWithTheSeparator) {
       {1000000000000000.0L, point, 15, "1e+15"},
       {2.0L / 3.0L, point, 1, "0.7"},
       {1e4000L, point, 15, "1e+4000"},
+      // Digits beyond 1 to 21 are taken as the nearest of those.
+      {2.0L / 3.0L, point, 0, "0.7"},
+      {2.0L / 3.0L, point, 40, "0.666666666666666666685"},
+      // Ties in binary round to the even digit.
+      {0.125L, point, 2, "0.12"},
+      {0.375L, point, 2, "0.38"},
+      {2.5L, point, 1, "2"},
+      {3.5L, point, 1, "4"},
+      // Rounding up to the next power of ten moves the exponent, and with it the form.
+      {9.5L, point, 1, "1e+01"},
+      {99.951L, point, 3, "100"},
+      {99.95L, point, 3, "99.9"},  // from the binary value, a little below the decimal one
+      {0.000099995L, point, 4, "0.0001"},
+      {999999999999999999999.5L, point, 21, "1e+21"},
+      {100000000000000000000.0L, point, 21, "100000000000000000000"},
+      // The ends of the range, written out exactly.
+      {1.18973149535723176502e4932L, point, 21, "1.18973149535723176502e+4932"},
+      {3.36210314311209350626e-4932L, comma, 21, "3,36210314311209350626e-4932"},
+      {3.64519953188247460253e-4951L, point, 21, "3.64519953188247460253e-4951"},
+      {-3.64519953188247460253e-4951L, point, 1, "-4e-4951"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(format_real(c.value, c.format, c.digits), c.text);
+    EXPECT_EQ(format_real(c.value, c.format, c.digits), c.text) << c.text;
+}
+
+// An 80-bit value from its ten bytes, the invalid encodings among them.
+real real_of(std::uint16_t sign_exponent, std::uint64_t significand) {
+  unsigned char bytes[sizeof(real)] = {};
+  std::memcpy(bytes, &significand, sizeof significand);
+  std::memcpy(bytes + 8, &sign_exponent, sizeof sign_exponent);
+  real x;
+  std::memcpy(&x, bytes, sizeof x);
+  return x;
+}
+
+// What is not a finite number keeps the texts that the C library of Linux writes, also in the
+// fixed format: encodings that the x87 refuses as operands are not numbers either.
+TEST(FormatReal, InfinitiesAndNotNumbers) {
+  constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+  const struct {
+    real value;
+    const char* text;
+  } cases[] = {
+      {std::numeric_limits<real>::infinity(), "inf"},
+      {-std::numeric_limits<real>::infinity(), "-inf"},
+      {std::numeric_limits<real>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<real>::quiet_NaN(), "-nan"},
+      {std::numeric_limits<real>::signaling_NaN(), "nan"},
+      {real_of(0x7fff, 0), "nan"},                  // an infinity without its integer bit
+      {real_of(0xffff, integer_bit >> 1), "-nan"},  // a quiet NaN without it
+      {real_of(0x3fff, integer_bit >> 1), "nan"},   // a normal exponent without it
+      {real_of(0x0001, 0), "nan"},
+  };
+  for (const auto& c : cases) {
+    for (int digits : {1, 15, 21})
+      EXPECT_EQ(format_real(c.value, comma, digits), c.text);
+    EXPECT_EQ(format_fixed(c.value, 2), c.text);
+  }
+}
+
+TEST(FormatFixed, DecimalsAfterAPoint) {
+  const struct {
+    real value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {1834.56711853267744929L, 2, "1834.57"},
+      {1834.56711853267744929L, 0, "1835"},
+      {0.125L, 2, "0.12"},  // ties to even
+      {0.375L, 2, "0.38"},
+      {2.5L, 0, "2"},
+      {0.5L, 0, "0"},
+      {9.996L, 2, "10.00"},
+      {0.006L, 2, "0.01"},
+      {0.004L, 2, "0.00"},
+      {-0.004L, 2, "-0.00"},
+      {-0.0L, 1, "-0.0"},
+      {0.0L, 0, "0"},
+      {-7.25L, 1, "-7.2"},
+      {1e20L, 2, "100000000000000000000.00"},
+      {1e-30L, 3, "0.000"},
+      {3.0L, -1, "3"},  // no decimals below none
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.text;
+  EXPECT_EQ(format_fixed(0.5L, std::numeric_limits<int>::max()), "0.5" + std::string(99, '0'));
 }
 
 // 21 digits tell every 80-bit value apart: the runner's --digits 21 round-trips.
@@ -337,6 +422,149 @@ TEST(ParseReal, AgreesWithTheCLibraryOnRandomTexts) {
   }
   EXPECT_GT(accepted, 250'000);  // the sweep stays mostly inside the range
 }
+
+// printf of the C library in the C locale, as the process runs unless a test sets another.
+std::string c_library_text(const char* conversion, int precision, real x) {
+  const int length = std::snprintf(nullptr, 0, conversion, precision, x);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), conversion, precision, x);
+  text.pop_back();
+  return text;
+}
+
+real next_up(real x) {
+  return std::nextafter(x, std::numeric_limits<real>::infinity());
+}
+real next_down(real x) {
+  return std::nextafter(x, -std::numeric_limits<real>::infinity());
+}
+
+// Values where writing one goes wrong if it does, each with its neighbours.
+std::vector<real> edge_values() {
+  std::vector<real> centres = {0.0L,
+                               1.0L,
+                               0.125L,
+                               0.375L,
+                               2.5L,
+                               1.5L,
+                               0.5L,
+                               9.5L,
+                               99.95L,
+                               0.000099995L,
+                               1e22L,
+                               18446744073709551616.0L /* 2^64 */,
+                               std::numeric_limits<real>::max(),
+                               std::numeric_limits<real>::min(),
+                               std::numeric_limits<real>::denorm_min(),
+                               next_down(std::numeric_limits<real>::min())};
+  // Powers of ten over the whole range.
+  for (int n = -4931; n <= 4932; n += n < -40 || n > 40 ? 97 : 1)
+    centres.push_back(parse_real("1e" + std::to_string(n), point));
+  for (std::uint64_t subnormal : {std::uint64_t{3}, std::uint64_t{0x123456789abcdef}})
+    centres.push_back(real_of(0, subnormal));
+  // Just below 10^n by half a unit of each precision: rounded up to 10^n, or just not.
+  for (int digits = 1; digits <= 21; ++digits) {
+    for (int n : {-4925, -30, -5, -4, -3, 0, 1, 2, 15, 21, 22, 30, 4930}) {
+      centres.push_back(
+          parse_real("0." + std::string(digits, '9') + "5e" + std::to_string(n), point));
+    }
+  }
+  std::vector<real> values;
+  for (real x : centres) {
+    for (real y : {x, next_up(x), next_down(x), next_up(next_up(x)), next_down(next_down(x))}) {
+      values.push_back(y);
+      values.push_back(-y);
+    }
+  }
+  return values;
+}
+
+std::string hex_bits(real x) {
+  const RealBits b = bits_of(x);
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04x %016llx", b.sign_exponent,
+                static_cast<unsigned long long>(b.significand));
+  return buffer;
+}
+
+TEST(FormatReal, AgreesWithTheCLibraryAtTheEdges) {
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  int failures = 0;
+  for (real x : edge_values()) {
+    for (int digits = 1; digits <= 21 && failures < 20; ++digits) {
+      const std::string expected = c_library_text("%.*Lg", digits, x);
+      if (format_real(x, point, digits) != expected) {
+        ++failures;
+        ADD_FAILURE() << hex_bits(x) << " at " << digits << ": " << format_real(x, point, digits)
+                      << ", the C library " << expected;
+      }
+    }
+  }
+}
+
+TEST(FormatFixed, AgreesWithTheCLibraryAtTheEdges) {
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  for (real x : edge_values()) {
+    // Thousands of digits take the C library long: the largest value stands for them.
+    if (std::fabs(x) > 1e60L && std::fabs(x) != std::numeric_limits<real>::max()) continue;
+    for (int decimals = 0; decimals <= 6; ++decimals)
+      ASSERT_EQ(format_fixed(x, decimals), c_library_text("%.*Lf", decimals, x))
+          << hex_bits(x) << " at " << decimals;
+  }
+}
+
+// Random bit patterns: sign, exponent and significand over the whole range (most of them far
+// out, where the work takes the big integers), over the magnitudes a model produces, and with
+// short significands, whose expansions end early, so that ties are frequent.
+TEST(FormatReal, AgreesWithTheCLibraryOnRandomValues) {
+  ASSERT_EQ(std::fegetround(), FE_TONEAREST);
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  std::mt19937_64 random(20261223);
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution(low, high)(random);
+  };
+  const auto value = [&](int biased_exponent, std::uint64_t significand) {
+    const std::uint64_t integer_bit = biased_exponent == 0 ? 0 : std::uint64_t{1} << 63;
+    const auto sign = static_cast<std::uint16_t>(random() % 2 ? 0x8000 : 0);
+    return real_of(static_cast<std::uint16_t>(sign | biased_exponent),
+                   (significand & ~(std::uint64_t{1} << 63)) | integer_bit);
+  };
+  struct Sweep {
+    const char* what;
+    int count;
+    int low_exponent;  // biased
+    int high_exponent;
+    int significant_bits;
+  };
+  const Sweep sweeps[] = {{"whole range", 20'000, 0, 0x7ffe, 64},
+                          {"a model's magnitudes", 200'000, 16383 - 200, 16383 + 200, 64},
+                          {"subnormals", 2'000, 0, 0, 64},
+                          {"short significands", 100'000, 16383 - 70, 16383 + 70, 12}};
+  for (const Sweep& sweep : sweeps) {
+    SCOPED_TRACE(sweep.what);
+    int failures = 0;
+    for (int i = 0; i < sweep.count && failures < 10; ++i) {
+      const real x = value(uniform(sweep.low_exponent, sweep.high_exponent),
+                           random() << (64 - sweep.significant_bits));
+      for (int digits : {15, 21, uniform(1, 21)}) {
+        const std::string expected = c_library_text("%.*Lg", digits, x);
+        const std::string got = format_real(x, point, digits);
+        if (got != expected) {
+          ++failures;
+          ADD_FAILURE() << hex_bits(x) << " at " << digits << ": " << got << ", the C library "
+                        << expected;
+        }
+      }
+      if (sweep.low_exponent > 0) {
+        const int decimals = uniform(0, 6);
+        EXPECT_EQ(format_fixed(x, decimals), c_library_text("%.*Lf", decimals, x))
+            << hex_bits(x) << " at " << decimals;
+      }
+    }
+  }
+}
 #endif
 
 // The conversion is integer arithmetic: 53-bit precision and rounding upward, as a library may
@@ -364,6 +592,39 @@ TEST(ParseReal, TheSameWhateverTheRoundingModeAndPrecision) {
 
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_EQ(changed[i], nearest[i]) << texts[i].substr(0, 40);
+}
+
+TEST(FormatReal, TheSameWhateverTheRoundingModeAndPrecision) {
+  std::vector<real> values;
+  for (const std::string& text : edge_texts()) {
+    if (const Outcome o = ours(with_point(text)); o.accepted)
+      values.push_back(real_of(o.bits.sign_exponent, o.bits.significand));
+  }
+  for (real x : {0.0368L, 1834.56711853267744929L, 0.125L, 2.5L, 9.5L, -3.81765482210965571e-4L})
+    values.push_back(x);
+  const auto texts = [&] {
+    std::vector<std::string> t;
+    for (real x : values) {
+      for (int digits : {1, 15, 21})
+        t.push_back(format_real(x, point, digits));
+      t.push_back(format_fixed(x, 2));
+    }
+    return t;
+  };
+  const std::vector<std::string> nearest = texts();
+
+  std::uint16_t saved;
+  asm volatile("fnstcw %0" : "=m"(saved));
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  std::uint16_t upward_53_bits;
+  asm volatile("fnstcw %0" : "=m"(upward_53_bits));
+  upward_53_bits = static_cast<std::uint16_t>((upward_53_bits & ~0x0300) | 0x0200);
+  asm volatile("fldcw %0" : : "m"(upward_53_bits));
+  const std::vector<std::string> changed = texts();
+  std::fesetround(FE_TONEAREST);
+  asm volatile("fldcw %0" : : "m"(saved));
+
+  EXPECT_EQ(changed, nearest);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/cycle_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -262,11 +261,7 @@ constexpr std::string_view table_titles[] = {
 };
 
 std::string fixed(real value, int decimals) {
-  char buffer[64];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (error != std::errc{}) return "?";
-  std::string text(buffer, end);
+  std::string text = format_fixed(value, decimals);
   if (text.find_first_not_of("-0.") == std::string::npos) text.erase(0, text[0] == '-');  // -0.00
   return text;
 }

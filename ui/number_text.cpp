@@ -1,8 +1,9 @@
 #include "ui/number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <boost/multiprecision/cpp_int.hpp>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -243,6 +244,185 @@ ConversionError not_a_number(std::string_view text) {
   return ConversionError(message);
 }
 
+// Real to text: the exact binary value, scaled by a power of ten, cut to an integer in integer
+// arithmetic, its decimal digits rounded as text.
+
+__extension__ typedef unsigned __int128 uint128;
+
+// A finite value is significand * 2^exponent.
+struct BinaryValue {
+  enum class Kind { finite, infinite, not_a_number };
+  Kind kind = Kind::finite;
+  bool negative = false;
+  std::uint64_t significand = 0;
+  std::int64_t exponent = 0;
+};
+
+BinaryValue binary_value(real x) {
+  const RealBits bits = bits_of(x);
+  const bool negative = (bits.sign_exponent & 0x8000u) != 0;
+  const int biased = bits.sign_exponent & 0x7fff;
+  const bool integer_bit = (bits.significand >> 63) != 0;
+  using Kind = BinaryValue::Kind;
+  // The x87 takes an infinity without its integer bit, and a normal exponent with a significand
+  // that lacks it, for invalid operands: not numbers, as the C library prints them too.
+  if (biased == 0x7fff) {
+    const bool infinite = bits.significand == std::uint64_t{1} << 63;
+    return {infinite ? Kind::infinite : Kind::not_a_number, negative, 0, 0};
+  }
+  if (biased != 0 && !integer_bit) return {Kind::not_a_number, negative, 0, 0};
+  // Subnormals share the unit of the smallest normal binade (the x87 reads a subnormal exponent
+  // with the integer bit set the same way).
+  return {Kind::finite, negative, bits.significand, std::max(biased, 1) - exponent_bias - 63};
+}
+
+// 5^n for n <= 55, the largest that fit 128 bits.
+constexpr std::size_t five_powers = 56;
+constexpr std::array<uint128, five_powers> powers_of_five = [] {
+  std::array<uint128, five_powers> p{};
+  p[0] = 1;
+  for (std::size_t n = 1; n < five_powers; ++n)
+    p[n] = p[n - 1] * 5;
+  return p;
+}();
+
+// floor(significand 2^exponent 10^k), and whether that cut anything off.
+struct Scaled {
+  uint128 integer;
+  bool inexact;
+};
+struct ScaledBig {
+  cpp_int integer;
+  bool inexact;
+};
+
+// The same in 64- and 128-bit words when the scale and the outcome fit them: nothing otherwise.
+std::optional<Scaled> scaled_in_words(std::uint64_t m, std::int64_t e, std::int64_t k) {
+  const std::int64_t t = e + k;  // m 2^e 10^k = m 5^k 2^t
+  if (k < 0) {
+    if (-k > 27) return std::nullopt;
+    const auto divisor = static_cast<std::uint64_t>(powers_of_five[static_cast<std::size_t>(-k)]);
+    if (t >= 0) {
+      if (t > 63) return std::nullopt;
+      const uint128 n = static_cast<uint128>(m) << t;
+      return Scaled{n / divisor, n % divisor != 0};
+    }
+    if (t < -63) return std::nullopt;
+    const std::uint64_t q = m / divisor;
+    const std::uint64_t cut = q & ((std::uint64_t{1} << -t) - 1);
+    return Scaled{q >> -t, m % divisor != 0 || cut != 0};
+  }
+  if (k >= static_cast<std::int64_t>(five_powers)) return std::nullopt;
+  // m 5^k in three words: w2 w1 w0.
+  const uint128 f = powers_of_five[static_cast<std::size_t>(k)];
+  const uint128 low = static_cast<uint128>(m) * static_cast<std::uint64_t>(f);
+  const uint128 high = static_cast<uint128>(m) * static_cast<std::uint64_t>(f >> 64);
+  const uint128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
+  const auto w0 = static_cast<std::uint64_t>(low);
+  const auto w1 = static_cast<std::uint64_t>(middle);
+  const auto w2 = static_cast<std::uint64_t>(high >> 64) + static_cast<std::uint64_t>(middle >> 64);
+  const uint128 upper = static_cast<uint128>(w2) << 64 | w1;
+  if (t >= 0) {
+    if (w2 != 0 || t > 63 || (w1 >> (63 - t)) != 0) return std::nullopt;
+    return Scaled{(static_cast<uint128>(w1) << 64 | w0) << t, false};
+  }
+  const std::int64_t r = -t;
+  if (r >= 192) return Scaled{0, m != 0};
+  if (r >= 64) {
+    const std::int64_t rest = r - 64;  // shifted out of `upper`
+    const bool cut = rest > 0 && (upper & ((uint128{1} << rest) - 1)) != 0;
+    return Scaled{rest >= 128 ? 0 : upper >> rest, w0 != 0 || cut};
+  }
+  if ((w2 >> r) != 0) return std::nullopt;
+  const bool cut = (w0 & ((std::uint64_t{1} << r) - 1)) != 0;
+  return Scaled{upper << (64 - r) | w0 >> r, cut};
+}
+
+// The same for the whole range.
+ScaledBig scaled_exactly(std::uint64_t m, std::int64_t e, std::int64_t k) {
+  const std::int64_t t = e + k;
+  cpp_int n = m;
+  if (k >= 0) {
+    n *= boost::multiprecision::pow(cpp_int(5), static_cast<unsigned>(k));
+    if (t >= 0) return {n << static_cast<unsigned>(t), false};
+    const bool cut = n != 0 && static_cast<std::int64_t>(boost::multiprecision::lsb(n)) < -t;
+    return {n >> static_cast<unsigned>(-t), cut};
+  }
+  cpp_int d = boost::multiprecision::pow(cpp_int(5), static_cast<unsigned>(-k));
+  if (t >= 0) {
+    n <<= static_cast<unsigned>(t);
+  } else {
+    d <<= static_cast<unsigned>(-t);
+  }
+  ScaledBig s{0, false};
+  cpp_int remainder;
+  boost::multiprecision::divide_qr(n, d, s.integer, remainder);
+  s.inexact = remainder != 0;
+  return s;
+}
+
+// The decimal digits of n, most significant first, "0" for zero; `out` holds 40.
+std::size_t decimal_digits(uint128 n, char* out) {
+  constexpr std::uint64_t ten_to_19 = 10'000'000'000'000'000'000u;
+  std::uint64_t parts[3];
+  std::size_t count = 0;
+  do {
+    parts[count++] = static_cast<std::uint64_t>(n % ten_to_19);
+    n /= ten_to_19;
+  } while (n != 0);
+  char* p = out;
+  for (std::size_t i = count; i-- > 0;) {
+    char group[19];
+    std::uint64_t part = parts[i];
+    std::size_t length = 0;
+    do {
+      group[length++] = static_cast<char>('0' + part % 10);
+      part /= 10;
+    } while (part != 0);
+    if (i + 1 != count) {  // a lower group has all its 19 digits
+      for (; length < 19; ++length)
+        group[length] = '0';
+    }
+    while (length > 0)
+      *p++ = group[--length];
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+// Rounds the decimal digits [digits, digits + count) to their first `keep` (keep < count), to
+// nearest, ties to even; `inexact` says that the number goes on with nonzero digits after them.
+// True when the kept digits carried over into one digit more: they are all zeros then.
+bool round_digits(char* digits, std::size_t count, std::size_t keep, bool inexact) {
+  bool up = digits[keep] > '5';
+  if (digits[keep] == '5') {
+    const bool beyond =
+        inexact || std::any_of(digits + keep + 1, digits + count, [](char c) { return c != '0'; });
+    up = beyond || (keep > 0 && (digits[keep - 1] - '0') % 2 == 1);
+  }
+  if (!up) return false;
+  for (std::size_t i = keep; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+// floor(log10(2^b)) for |b| < 16,500, the whole exponent range.
+constexpr std::int64_t decimal_exponent_of_power_of_two(std::int64_t b) {
+  return (b * 1'292'913'986) >> 32;  // log10(2) 2^32, checked exact over that range
+}
+
+// Far more than a table shows, and bounded, so that the power of ten stays of a sensible size.
+constexpr int max_fixed_decimals = 100;
+
+std::string special_text(const BinaryValue& v) {
+  std::string text = v.negative ? "-" : "";
+  return text + (v.kind == BinaryValue::Kind::infinite ? "inf" : "nan");
+}
+
 }  // namespace
 
 real parse_real(std::string_view text, NumberFormat format) {
@@ -254,16 +434,101 @@ real parse_real(std::string_view text, NumberFormat format) {
 }
 
 std::string format_real(real value, NumberFormat format, int digits) {
-  // to_chars with a precision writes what printf("%.*Lg") writes in the C locale. More than 21
-  // digits would only show the binary expansion beyond what an 80-bit value distinguishes.
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::general, std::clamp(digits, 1, 21));
-  std::string text = error == std::errc{} ? std::string(buffer, end) : std::string{};
-  for (char& c : text) {
-    if (c == '.') c = format.decimal_separator;
+  // More than 21 digits would only show the binary expansion beyond what an 80-bit value
+  // distinguishes.
+  const auto precision = static_cast<std::size_t>(std::clamp(digits, 1, 21));
+  const BinaryValue v = binary_value(value);
+  if (v.kind != BinaryValue::Kind::finite) return special_text(v);
+  if (v.significand == 0) return v.negative ? "-0" : "0";
+
+  // 10^estimate <= value < 10^(estimate + 2): value 10^k has precision + 1 or + 2 digits.
+  const std::int64_t estimate =
+      decimal_exponent_of_power_of_two(v.exponent + std::bit_width(v.significand) - 1);
+  const std::int64_t k = static_cast<std::int64_t>(precision) - estimate;
+  std::optional<Scaled> scaled = scaled_in_words(v.significand, v.exponent, k);
+  if (!scaled) {
+    const ScaledBig big = scaled_exactly(v.significand, v.exponent, k);
+    const std::uint64_t mask = ~std::uint64_t{0};
+    scaled = Scaled{static_cast<uint128>(static_cast<std::uint64_t>(big.integer >> 64)) << 64 |
+                        static_cast<std::uint64_t>(big.integer & mask),
+                    big.inexact};
   }
-  return text;
+  char d[40];
+  const std::size_t count = decimal_digits(scaled->integer, d);
+  // The power of ten of the first digit once rounded.
+  std::int64_t x = static_cast<std::int64_t>(count) - 1 - k;
+  if (round_digits(d, count, precision, scaled->inexact)) {
+    d[0] = '1';
+    ++x;
+  }
+  std::size_t kept = precision;  // without trailing zeros
+  while (kept > 1 && d[kept - 1] == '0')
+    --kept;
+
+  // "-", at most 21 digits, a separator, four zeros or "e-4951": room enough.
+  char text[40];
+  char* p = text;
+  if (v.negative) *p++ = '-';
+  if (x < -4 || x >= static_cast<std::int64_t>(precision)) {
+    *p++ = d[0];
+    if (kept > 1) {
+      *p++ = format.decimal_separator;
+      p = std::copy(d + 1, d + kept, p);
+    }
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    std::int64_t magnitude = x < 0 ? -x : x;  // at most 4951
+    char reversed[4] = {};
+    int length = 0;
+    do {
+      reversed[length++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (length == 1) *p++ = '0';
+    while (length > 0)
+      *p++ = reversed[--length];
+  } else if (x >= 0) {
+    const auto whole = static_cast<std::size_t>(x) + 1;
+    p = std::copy(d, d + whole, p);
+    if (kept > whole) {
+      *p++ = format.decimal_separator;
+      p = std::copy(d + whole, d + kept, p);
+    }
+  } else {
+    *p++ = '0';
+    *p++ = format.decimal_separator;
+    p = std::fill_n(p, -x - 1, '0');
+    p = std::copy(d, d + kept, p);
+  }
+  return std::string(text, p);
+}
+
+std::string format_fixed(real value, int decimals) {
+  decimals = std::clamp(decimals, 0, max_fixed_decimals);
+  const BinaryValue v = binary_value(value);
+  if (v.kind != BinaryValue::Kind::finite) return special_text(v);
+
+  // value 10^(decimals + 1): its last digit only decides the rounding.
+  const std::int64_t k = decimals + 1;
+  std::string digits;
+  bool inexact = false;
+  if (const std::optional<Scaled> scaled = scaled_in_words(v.significand, v.exponent, k)) {
+    char d[40];
+    digits.assign(d, decimal_digits(scaled->integer, d));
+    inexact = scaled->inexact;
+  } else {
+    const ScaledBig big = scaled_exactly(v.significand, v.exponent, k);
+    digits = big.integer.str();
+    inexact = big.inexact;
+  }
+  const bool carried = round_digits(digits.data(), digits.size(), digits.size() - 1, inexact);
+  digits.pop_back();
+  if (carried) digits.insert(digits.begin(), '1');
+  const auto fraction = static_cast<std::size_t>(decimals);
+  if (digits.size() <= fraction) digits.insert(0, fraction + 1 - digits.size(), '0');
+  if (fraction > 0) digits.insert(digits.size() - fraction, 1, '.');
+  if (v.negative) digits.insert(digits.begin(), '-');
+  return digits;
 }
 
 }  // namespace motorlab

@@ -29,8 +29,18 @@ class ConversionError : public std::runtime_error {
 // precision.
 real parse_real(std::string_view text, NumberFormat format);
 
-// General format (as printf's %g) with `digits` significant digits (15 as a station shows them;
-// 1 to 21, 21 telling every 80-bit value apart) and the format's separator.
+// The general format with `digits` significant digits (15 as a station shows them; 1 to 21, 21
+// telling every 80-bit value apart) and the format's separator: the text that printf("%.*Lg")
+// writes in the C locale. Worked out from the value's bits in integer arithmetic: rounded to
+// nearest from the exact binary value, ties to even; fixed form for 10^-4 <= |value| <
+// 10^digits once rounded, otherwise an exponent with its sign and at least two digits
+// ("1.5e-05"); no trailing zeros, no separator without digits after it; "inf", "-inf", "nan",
+// "-nan". The same text on every platform, whatever the process locale and the x87 modes.
 std::string format_real(real value, NumberFormat format, int digits = 15);
+
+// `decimals` digits after a point (0 to 100, the nearest of those otherwise), as printf("%.*Lf")
+// writes them in the C locale, rounded as format_real rounds: "-0.00" for a negative value that
+// rounds to zero.
+std::string format_fixed(real value, int decimals);
 
 }  // namespace motorlab
