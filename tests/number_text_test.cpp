@@ -567,6 +567,23 @@ TEST(FormatReal, AgreesWithTheCLibraryOnRandomValues) {
 }
 #endif
 
+// f() with the x87 and SSE units rounding upward and the x87 at 53-bit precision, as a library
+// may leave them; the state is restored after.
+template <class F>
+auto in_a_foreign_arithmetic_state(F f) {
+  std::uint16_t saved;
+  asm volatile("fnstcw %0" : "=m"(saved));
+  EXPECT_EQ(std::fesetround(FE_UPWARD), 0);
+  std::uint16_t upward_53_bits;
+  asm volatile("fnstcw %0" : "=m"(upward_53_bits));
+  upward_53_bits = static_cast<std::uint16_t>((upward_53_bits & ~0x0300) | 0x0200);
+  asm volatile("fldcw %0" : : "m"(upward_53_bits));
+  auto result = f();
+  std::fesetround(FE_TONEAREST);
+  asm volatile("fldcw %0" : : "m"(saved));
+  return result;
+}
+
 // The conversion is integer arithmetic: 53-bit precision and rounding upward, as a library may
 // leave the x87 and SSE units, change no bit.
 TEST(ParseReal, TheSameWhateverTheRoundingModeAndPrecision) {
@@ -577,18 +594,12 @@ TEST(ParseReal, TheSameWhateverTheRoundingModeAndPrecision) {
   for (const std::string& text : texts)
     nearest.push_back(ours(with_point(text)));
 
-  std::uint16_t saved;
-  asm volatile("fnstcw %0" : "=m"(saved));
-  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
-  std::uint16_t upward_53_bits;
-  asm volatile("fnstcw %0" : "=m"(upward_53_bits));
-  upward_53_bits = static_cast<std::uint16_t>((upward_53_bits & ~0x0300) | 0x0200);
-  asm volatile("fldcw %0" : : "m"(upward_53_bits));
-  std::vector<Outcome> changed;
-  for (const std::string& text : texts)
-    changed.push_back(ours(with_point(text)));
-  std::fesetround(FE_TONEAREST);
-  asm volatile("fldcw %0" : : "m"(saved));
+  const std::vector<Outcome> changed = in_a_foreign_arithmetic_state([&] {
+    std::vector<Outcome> outcomes;
+    for (const std::string& text : texts)
+      outcomes.push_back(ours(with_point(text)));
+    return outcomes;
+  });
 
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_EQ(changed[i], nearest[i]) << texts[i].substr(0, 40);
@@ -613,16 +624,7 @@ TEST(FormatReal, TheSameWhateverTheRoundingModeAndPrecision) {
   };
   const std::vector<std::string> nearest = texts();
 
-  std::uint16_t saved;
-  asm volatile("fnstcw %0" : "=m"(saved));
-  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
-  std::uint16_t upward_53_bits;
-  asm volatile("fnstcw %0" : "=m"(upward_53_bits));
-  upward_53_bits = static_cast<std::uint16_t>((upward_53_bits & ~0x0300) | 0x0200);
-  asm volatile("fldcw %0" : : "m"(upward_53_bits));
-  const std::vector<std::string> changed = texts();
-  std::fesetround(FE_TONEAREST);
-  asm volatile("fldcw %0" : : "m"(saved));
+  const std::vector<std::string> changed = in_a_foreign_arithmetic_state(texts);
 
   EXPECT_EQ(changed, nearest);
 }
