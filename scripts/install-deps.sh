@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
-  libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
+  libboost-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   fonts-dejavu-core fonts-liberation)
 for option in "$@"; do
@@ -43,7 +43,10 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# On a fresh lab machine an automatic update often holds the package manager's lock: wait for it
+# (up to five minutes) rather than fail at once.
+apt=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=300)
+if ! "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+  "${apt[@]}" update
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
