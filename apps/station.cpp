@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "motorlab_version.h"
-#include "ui/Unit1.h"
 #include "variants/variants.h"
+#include "window/qt/Unit1.h"
 
 namespace {
 constexpr std::string_view station_name = MOTORLAB_STATION;

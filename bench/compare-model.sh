@@ -15,14 +15,24 @@ work=$(mktemp -d)
 trap 'git worktree remove --force "$work/base" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 git worktree add --detach -q "$work/base" "$base"
 
-build() {  # build PROGRAM MODEL_DIR OUTPUT
-  local include="$work/inc-$(basename "$3")"
-  mkdir -p "$include/model"
-  ln -sfn "$2"/* "$include/model/"
-  # A model from before the correctly rounded functions: the run driver still sets the
-  # arithmetic state, with the same two instructions.
-  if [[ ! -e "$2/crmath.h" ]]; then
-    cat >"$include/model/crmath.h" <<'EOF'
+build() {  # build PROGRAM TREE OUTPUT: PROGRAM on this tree's run driver and catalogue, TREE's model
+  local include="$work/inc-$(basename "$3")" tree="$2" sources=()
+  mkdir -p "$include/model" "$include/numeric"
+  ln -sfn "$tree"/model/* "$include/model/"
+  if [[ -d "$tree/numeric" ]]; then
+    ln -sfn "$tree"/numeric/* "$include/numeric/"
+    sources+=("$tree"/numeric/crmath.cpp)
+  else
+    # A model from before the numerics had their own folder: its real type and its functions
+    # (if any) are in model/.
+    printf '#pragma once\n#include "model/data.h"\n' >"$include/numeric/real.h"
+    if [[ -e "$tree/model/crmath.h" ]]; then
+      printf '#pragma once\n#include "model/crmath.h"\n' >"$include/numeric/crmath.h"
+      sources+=("$tree"/model/crmath.cpp)
+    else
+      # Before the correctly rounded functions: the run driver still sets the arithmetic state,
+      # with the same two instructions.
+      cat >"$include/numeric/crmath.h" <<'EOF2'
 #pragma once
 namespace motorlab::crmath {
 inline void set_arithmetic_state() {
@@ -32,19 +42,22 @@ inline void set_arithmetic_state() {
   asm volatile("fldcw %0" : : "m"(cw));
 }
 }  // namespace motorlab::crmath
-EOF
+EOF2
+    fi
   fi
-  ln -sfn "$PWD/ui" "$include/ui"
+  # The number texts are this tree's, as the run driver is.
+  ln -sfn "$PWD/numeric/number_text.h" "$include/numeric/number_text.h"
+  ln -sfn "$PWD/run" "$include/run"
   ln -sfn "$PWD/variants" "$include/variants"
   # -flto as the project builds its model: inlining across units must not move a bit either.
   g++ -std=c++20 -O2 -flto -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
-    ui/run_driver.cpp ui/number_text.cpp variants/variants.cpp \
-    "$2"/data.cpp "$2"/func.cpp "$2"/model.cpp "$2"/prepare.cpp "$2"/rks_unit.cpp \
-    $(ls "$2"/crmath.cpp 2>/dev/null)
+    run/run_driver.cpp numeric/number_text.cpp variants/variants.cpp \
+    "$tree"/model/data.cpp "$tree"/model/func.cpp "$tree"/model/model.cpp \
+    "$tree"/model/prepare.cpp "$tree"/model/rks_unit.cpp "${sources[@]}"
 }
 both() {  # both PROGRAM
-  build "$1" "$work/base/model" "$work/base_prog" &
-  build "$1" "$PWD/model" "$work/this_prog" &
+  build "$1" "$work/base" "$work/base_prog" &
+  build "$1" "$PWD" "$work/this_prog" &
   wait
 }
 
@@ -75,7 +88,7 @@ case "$mode" in
       printf "median: base %.2f ms, this %.2f ms, ratio this/base %.3f (speed-up %.2fx)\n", b, t, t / b, b / t }'
     ;;
   bits)
-    # Both with this tree's run driver and catalogue; only model/ differs.
+    # Both with this tree's run driver and catalogue; only the model and its functions differ.
     both bench/run_digits.cpp
     "$work/base_prog" >"$work/base.txt" &
     "$work/this_prog" >"$work/this.txt" &

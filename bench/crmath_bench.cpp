@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "model/crmath.h"
+#include "numeric/crmath.h"
 
 namespace {
 

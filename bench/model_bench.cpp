@@ -8,7 +8,7 @@
 #include "model/data.h"
 #include "model/prepare.h"
 #include "model/rks_unit.h"
-#include "ui/run_driver.h"
+#include "run/run_driver.h"
 #include "variants/variants.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "ui/number_text.h"
+#include "numeric/number_text.h"
 
 namespace {
 

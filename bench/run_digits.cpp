@@ -7,8 +7,8 @@
 #include <exception>
 #include <string>
 
-#include "ui/number_text.h"
-#include "ui/run_driver.h"
+#include "numeric/number_text.h"
+#include "run/run_driver.h"
 #include "variants/variants.h"
 
 namespace {

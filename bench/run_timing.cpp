@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/run_driver.h"
+#include "run/run_driver.h"
 #include "variants/variants.h"
 
 int main(int argc, char** argv) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/Unit1.h"
-#include "ui/run_driver.h"
+#include "run/run_driver.h"
 #include "variants/variants.h"
+#include "window/qt/Unit1.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ void reset_ring_data(Model& m) {
   m.h_ring[1] = 0.002L;
   m.h_ring[2] = 0.0039L;
   // Three rings and the two lands between them, summed from the top down.
-  m.l_belt = m.h_ring[0] + m.h_ring[1] + m.h_ring[2] + 0.005L + 0.004L;
+  m.l_belt = m.h_ring[0] + m.h_ring[1] + m.h_ring[2] + land_1_2 + land_2_3;
 }
 
 void reset_initial_state(Model& m) {

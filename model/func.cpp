@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/crmath.h"
+#include "numeric/crmath.h"
 
 namespace motorlab {
 
@@ -318,7 +318,6 @@ real radiative_loss(real p_cyl, real phi_cycle, real alpha) {
 
 namespace {
 constexpr real p_below_belt = p_atmosphere;  // Pa
-constexpr real land_2_3 = 0.004L;            // m, land between rings 2 and 3
 constexpr real skirt_film = 0.0003L;         // m, oil film at the skirt
 constexpr real skirt_length = 0.0517L;       // m
 }  // namespace

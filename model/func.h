@@ -26,6 +26,8 @@ inline constexpr real bore = 0.085L;                        // m
 inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
 inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
+inline constexpr real land_1_2 = 0.005L;  // m, land between rings 1 and 2
+inline constexpr real land_2_3 = 0.004L;  // m, land between rings 2 and 3
 inline constexpr real stroke = 2.0L * crank_radius;         // m
 static_assert(rod_ratio == 5.0L / 17.0L);
 static_assert(stroke == 0.08L);

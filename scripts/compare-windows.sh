@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the Windows runner under Wine and the Linux runner side by side on the same command lines
 # and requires the same bytes of them: exit status, standard error, standard output and every
-# file a run writes. The command lines (tests/cross_cases.cpp): every station's default run with
+# file a run writes. The command lines (tests/apps/cross_cases.cpp): every station's default run with
 # its whole state after every step at 21 digits, its cycle table and its chart points under a
 # Cyrillic file name, 50 factors across its working range with their whole states, the table of
 # bad factor texts and a sweep on four threads. Then the correctly rounded functions' bits over
-# a fixed sample (tests/crmath_bits.cpp).
+# a fixed sample (tests/numeric/crmath_bits.cpp).
 #   scripts/compare-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]   default build/release build/windows
 set -euo pipefail
 cd "$(dirname "$0")/.."

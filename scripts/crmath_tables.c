@@ -1,7 +1,7 @@
-// Writes model/crmath_tables.inc: the tables and constants of the correctly rounded functions,
+// Writes numeric/crmath_tables.inc: the tables and constants of the correctly rounded functions,
 // every entry the floor (or the stated directed rounding) of the exact value, by GNU MPFR.
 //   cc -O2 -o /tmp/crmath_tables scripts/crmath_tables.c -lmpfr -lgmp
-//   /tmp/crmath_tables > model/crmath_tables.inc
+//   /tmp/crmath_tables > numeric/crmath_tables.inc
 #include <gmp.h>
 #include <mpfr.h>
 #include <stdio.h>

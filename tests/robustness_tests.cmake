@@ -1,8 +1,8 @@
 # Bad input of every kind: the table of factor texts through the run driver and the runner, the
 # runner's command line, the table through a station window, and the fuzz targets' corpora.
 add_executable(motorlab_bad_input_tests
-  ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/apps/bad_input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/apps/command_line_test.cpp)
 target_link_libraries(motorlab_bad_input_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
 target_include_directories(motorlab_bad_input_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(motorlab_bad_input_tests PRIVATE
@@ -12,8 +12,8 @@ add_dependencies(motorlab_bad_input_tests motorlab)
 gtest_discover_tests(motorlab_bad_input_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 if(TARGET motorlab_window)
-  add_executable(motorlab_bad_input_window_tests ${CMAKE_CURRENT_LIST_DIR}/bad_input_window_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/qt_test_main.cpp)
+  add_executable(motorlab_bad_input_window_tests ${CMAKE_CURRENT_LIST_DIR}/window/bad_input_window_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window/qt_test_main.cpp)
   target_link_libraries(motorlab_bad_input_window_tests PRIVATE motorlab_window GTest::gtest)
   target_include_directories(motorlab_bad_input_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(motorlab_bad_input_window_tests

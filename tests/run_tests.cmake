@@ -1,13 +1,13 @@
 # The catalogue, the run driver with its number texts and cycle report, and the runner
 # `motorlab`.
 add_executable(motorlab_run_tests
-  ${CMAKE_CURRENT_LIST_DIR}/variants_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/number_text_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/run_driver_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cycle_report_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runner_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/stored_reports_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/arithmetic_state_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/variants/variants_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/numeric/number_text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/run_driver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/cycle_report_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/apps/runner_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/apps/stored_reports_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/numeric/arithmetic_state_test.cpp)
 # Boost.Multiprecision writes out the exact decimals of the number texts' edge cases.
 target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main
   Boost::headers)
@@ -36,13 +36,13 @@ gtest_discover_tests(motorlab_run_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${motorl
 
 # The runner's pictures, where Qt draws them, on the offscreen platform.
 if(TARGET motorlab_window)
-  add_executable(motorlab_pictures_tests ${CMAKE_CURRENT_LIST_DIR}/pictures_test.cpp)
+  add_executable(motorlab_pictures_tests ${CMAKE_CURRENT_LIST_DIR}/apps/pictures_test.cpp)
   target_link_libraries(motorlab_pictures_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
   target_include_directories(motorlab_pictures_tests PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(motorlab_pictures_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()
 
-# What users see of whole runs, against tests/stored_reports.h, and the program that writes it.
-add_executable(motorlab_bless_reports ${CMAKE_CURRENT_LIST_DIR}/stored_reports_bless.cpp)
+# What users see of whole runs, against tests/apps/stored_reports.h, and the program that writes it.
+add_executable(motorlab_bless_reports ${CMAKE_CURRENT_LIST_DIR}/apps/stored_reports_bless.cpp)
 target_link_libraries(motorlab_bless_reports PRIVATE motorlab_runner_cli)
 target_include_directories(motorlab_bless_reports PRIVATE ${PROJECT_SOURCE_DIR})

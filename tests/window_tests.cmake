@@ -4,8 +4,8 @@ if(NOT TARGET motorlab_window)
 endif()
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-add_executable(motorlab_window_tests window_test.cpp window_use_test.cpp window_screen_test.cpp
-  qt_test_main.cpp)
+add_executable(motorlab_window_tests window/window_test.cpp window/window_use_test.cpp window/window_screen_test.cpp
+  window/qt_test_main.cpp)
 target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest Qt6::Test)
 
 # Screens of the offscreen platform (its own is 800 by 600, smaller than a lab PC's): a desktop

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "apps/runner_cli.h"
-#include "apps/runner_pictures.h"
+#include "apps/runner/runner_cli.h"
+#include "apps/runner/runner_pictures.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace motorlab {

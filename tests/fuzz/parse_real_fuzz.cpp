@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/number_text.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "ui/number_text.h"
 
 namespace motorlab {
 namespace {

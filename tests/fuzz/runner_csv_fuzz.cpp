@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/runner_csv.h"
+#include "apps/runner/runner_csv.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace motorlab {

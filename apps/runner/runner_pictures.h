@@ -1,0 +1,50 @@
+// The runner's pictures, described without Qt: a chart in a station's look with one or more
+// curves. A build with Qt draws them offscreen with Qt Charts; a build without it has none.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "numeric/number_text.h"
+#include "variants/variants.h"
+
+namespace motorlab {
+
+struct Curve {
+  std::string name;  // the legend's text; no legend when the picture has one curve
+  std::vector<std::pair<double, double>> points;
+};
+
+struct ChartPicture {
+  const Variant* look = nullptr;        // the station whose colours, title font and frame it takes
+  std::string title, x_title, y_title;  // UTF-8, as shown
+  std::vector<Curve> curves;
+  // Factors a run failed at, marked on the x axis where they are.
+  std::vector<double> failed_x;
+  std::string failed_name;      // their legend entry
+  bool log_axes = false;        // both axes logarithmic (all values must be positive)
+  bool points_visible = false;  // a marker at every point, for curves of few points
+  NumberFormat labels{'.'};     // the decimal separator of the axis labels
+};
+
+// A picture that could not be made: no Qt in this build, a name that is neither .svg nor .png,
+// nothing to draw or a file that could not be written.
+class ChartPictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether this build can draw pictures at all.
+bool pictures_available();
+
+// Draws `picture` into `path`, SVG or PNG by the name's suffix, whole or not at all. Starts a Qt
+// application on the offscreen platform (unless a platform is set) when none is running.
+void write_chart_picture(std::string_view path, const ChartPicture& picture);
+
+// Whether `path` names a picture the runner can write (ends in .svg or .png, either case).
+bool is_picture_name(std::string_view path);
+
+}  // namespace motorlab

@@ -1,0 +1,14 @@
+// The pictures of a build without Qt: there are none, and asking for one says why.
+#include "apps/runner/runner_pictures.h"
+
+namespace motorlab {
+
+bool pictures_available() {
+  return false;
+}
+
+void write_chart_picture(std::string_view, const ChartPicture&) {
+  throw ChartPictureError("this motorlab was built without Qt and draws no pictures");
+}
+
+}  // namespace motorlab

@@ -1,0 +1,196 @@
+// The runner's pictures drawn offscreen by Qt Charts, in the stations' look.
+#include <QApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "apps/runner/runner_pictures.h"
+#include "window/qt/station_chart.h"
+
+namespace motorlab {
+namespace {
+
+// The stations' chart fills their window's lower part; a picture keeps its proportions.
+constexpr QSize picture_size(960, 600);
+
+// Further curves of an overlay, after the station's own colour.
+const QColor overlay_colours[] = {QColor(0, 0, 255), QColor(0, 128, 0),   QColor(255, 128, 0),
+                                  QColor(0, 0, 0),   QColor(0, 160, 160), QColor(160, 0, 160)};
+
+QRectF bounds_of(const ChartPicture& picture) {
+  double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+  for (const Curve& c : picture.curves) {
+    for (const auto& [x, y] : c.points) {
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  for (double x : picture.failed_x) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+  }
+  if (!(y0 <= y1)) y0 = y1 = 0;  // only failed runs: an empty scale around 0
+  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// Swaps an axis of the chart for a logarithmic one over [low, high].
+QLogValueAxis* log_axis(QChart* chart, QValueAxis* old, Qt::Alignment side, double low,
+                        double high) {
+  auto* axis = new QLogValueAxis;
+  // Labels stand at the powers of the base only: over less than two decades, powers of 2.
+  axis->setBase(high / low >= 100 ? 10 : 2);
+  axis->setTitleText(old->titleText());
+  axis->setTitleFont(old->titleFont());
+  axis->setTitleBrush(old->titleBrush());
+  axis->setLabelsFont(old->labelsFont());
+  axis->setLabelsColor(old->labelsColor());
+  axis->setLabelFormat(QStringLiteral("%.3g"));
+  axis->setMinorTickCount(axis->base() == 10 ? 8 : 1);
+  chart->removeAxis(old);
+  delete old;
+  chart->addAxis(axis, side);
+  axis->setRange(low, high);
+  return axis;
+}
+
+// Qt's remarks about the environment (no XDG_RUNTIME_DIR, no display fonts) say nothing the
+// user of a picture needs; its errors still show.
+void quiet_qt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    std::fprintf(stderr, "motorlab: Qt: %s\n", message.toLocal8Bit().constData());
+  }
+}
+
+// Keeps Qt quiet while it lives.
+class QuietQt {
+ public:
+  QuietQt() : previous_(qInstallMessageHandler(quiet_qt)) {}
+  QuietQt(const QuietQt&) = delete;
+  QuietQt& operator=(const QuietQt&) = delete;
+  ~QuietQt() { qInstallMessageHandler(previous_); }
+
+ private:
+  QtMessageHandler previous_;
+};
+}  // namespace
+
+bool pictures_available() {
+  return true;
+}
+
+void write_chart_picture(std::string_view path, const ChartPicture& picture) {
+  if (!is_picture_name(path))
+    throw ChartPictureError("the picture's name must end in .svg or .png");
+  if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
+
+  // Charts are widgets of a scene: they need an application, and without a display the
+  // offscreen platform.
+  const QuietQt quiet;
+  int argc = 1;
+  char name[] = "motorlab";
+  char* argv[] = {name, nullptr};
+  std::optional<QApplication> app;
+  if (QCoreApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app.emplace(argc, argv);
+  }
+
+  const QLocale locale = picture.labels.decimal_separator == ','
+                             ? QLocale(QLocale::Russian, QLocale::Russia)
+                             : QLocale::c();
+  StationChart c = make_station_chart(*picture.look, locale);
+  QChart* chart = c.chart;
+  QGraphicsScene scene;
+  scene.addItem(chart);  // the scene owns the chart from here
+  chart->setTitle(to_qstring(picture.title));
+  c.axis_x->setTitleText(to_qstring(picture.x_title));
+  c.axis_y->setTitleText(to_qstring(picture.y_title));
+
+  const QRectF bounds = bounds_of(picture);
+  // The station's own series takes the first curve, new ones in other colours the rest.
+  for (std::size_t i = 0; i < picture.curves.size(); ++i) {
+    const Curve& curve = picture.curves[i];
+    QLineSeries* series = c.series;
+    if (i > 0) {
+      series = new QLineSeries;
+      chart->addSeries(series);
+      series->setPen(QPen(overlay_colours[(i - 1) % std::size(overlay_colours)], 2));
+      series->attachAxis(c.axis_x);
+      series->attachAxis(c.axis_y);
+    }
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(curve.points.size()));
+    for (const auto& [x, y] : curve.points)
+      points.append(QPointF(x, y));
+    series->replace(points);
+    series->setName(to_qstring(curve.name));
+    series->setPointsVisible(picture.points_visible);
+  }
+  if (!picture.failed_x.empty()) {
+    auto* failed = new QScatterSeries;
+    chart->addSeries(failed);
+    failed->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    failed->setMarkerSize(9);
+    failed->setColor(Qt::red);
+    failed->setBorderColor(Qt::black);
+    failed->setName(to_qstring(picture.failed_name));
+    failed->attachAxis(c.axis_x);
+    failed->attachAxis(c.axis_y);
+    for (double x : picture.failed_x)
+      failed->append(x, bounds.top());  // on the x axis, at the bottom of the scale
+  }
+  const bool legend = picture.curves.size() > 1 || !picture.failed_x.empty();
+  if (legend) {
+    chart->legend()->show();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(design_font({"Arial", "Liberation Sans", "DejaVu Sans"}, 13));
+    // One curve and its failures: the curve needs no name in the legend.
+    if (picture.curves.size() == 1 && picture.curves.front().name.empty()) {
+      for (QLegendMarker* marker : chart->legend()->markers(c.series))
+        marker->setVisible(false);
+    }
+  }
+
+  if (picture.log_axes) {
+    if (!(bounds.left() > 0 && bounds.top() > 0)) {
+      throw ChartPictureError("logarithmic axes want positive values only");
+    }
+    QLogValueAxis* x = log_axis(chart, c.axis_x, Qt::AlignBottom, bounds.left(), bounds.right());
+    QLogValueAxis* y = log_axis(chart, c.axis_y, Qt::AlignLeft, bounds.top(), bounds.bottom());
+    for (QAbstractSeries* s : chart->series()) {
+      s->attachAxis(x);
+      s->attachAxis(y);
+    }
+  } else {
+    fit_station_axes(c, bounds);
+  }
+
+  const QRectF area(QPointF(0, 0), QSizeF(picture_size));
+  chart->setGeometry(area);
+  chart->layout()->activate();
+  QCoreApplication::processEvents();
+  try {
+    write_picture(to_qstring(path), picture_size, [&](QPainter& painter) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      scene.render(&painter, area, area);
+    });
+  } catch (const PictureError& e) {
+    throw ChartPictureError(e.what());
+  }
+}
+
+}  // namespace motorlab

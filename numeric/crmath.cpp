@@ -1,0 +1,887 @@
+#include "numeric/crmath.h"
+
+#include <array>
+#include <bit>
+#include <boost/multiprecision/cpp_int.hpp>
+#include <cstdint>
+#include <cstring>
+
+// How the functions work
+// ----------------------
+// The fast path is fixed-point arithmetic on 128-bit integers: the argument's 64-bit
+// significand enters exactly, every product is truncated toward zero (by less than one unit of
+// its last place when it is the exact floor, less than two when it is `mul_hi`, which leaves out
+// the lowest partial product), and nothing else rounds. Each function counts
+// its truncations into a bound `err` on the distance between the computed value V and the exact
+// value, in units of V's last place, and rounds V - err and V + err to 64 bits: when both give
+// the same number, so does the exact value, which lies between them (Ziv's rounding test, with
+// the bound proven below for every argument the fast path takes). Otherwise, and for the
+// arguments the fast path does not take, the slow method decides: exact integer interval
+// arithmetic, whose bounds contain the exact value by construction, at 128 fraction bits and
+// then twice as many until both bounds round to the same number. The exact value of each of
+// these functions at a representable argument is transcendental (Lindemann) except at the
+// arguments handled up front (exp 0, log 1, sin 0, cos 0), so it is never a rounding boundary
+// and the doubling ends.
+//
+// Tables and constants come from scripts/crmath_tables.c (GNU MPFR), each the floor of the exact
+// value at its scale unless said otherwise; Taylor coefficients are exact quotients computed here.
+
+namespace motorlab::crmath {
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+__extension__ typedef __int128 i128;
+using u64 = std::uint64_t;
+
+struct U128 {
+  u64 hi, lo;
+};
+struct U192 {
+  u64 w2, w1, w0;  // most significant first
+};
+struct LogStep {
+  u64 c;     // the factor that brings the argument next to 1
+  U128 log;  // |log c| * 2^128
+};
+
+#include "numeric/crmath_tables.inc"
+
+constexpr u128 wide(U128 v) {
+  return static_cast<u128>(v.hi) << 64 | v.lo;
+}
+constexpr u128 one = 1;
+
+inline int leading_zeros(u128 v) {  // v != 0
+  const u64 hi = static_cast<u64>(v >> 64);
+  return hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<u64>(v));
+}
+
+// ---- The 80-bit format ------------------------------------------------------------------------
+
+struct Parts {
+  u64 sig;     // the significand, with its explicit leading bit
+  int biased;  // the biased exponent field, 0 for zeros and subnormals, 0x7fff for inf and NaN
+  bool neg;
+};
+
+// Read in two loads of exactly the sizes the 80-bit store of x wrote (8 and 2 bytes), straight
+// from the argument: a wider load, or one from a copy the compiler makes, waits for the store to
+// retire instead of taking its bytes from it, which costs as much as a fast evaluation. (The
+// compiler widens a plain two-byte read and copies the argument first, so the loads are asm.)
+Parts parts(const real& x) {
+  u64 sig;
+  unsigned se;
+  asm("movq %1, %0" : "=r"(sig) : "m"(x));
+  asm("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  return {sig, static_cast<int>(se & 0x7fff), (se & 0x8000) != 0};
+}
+
+// A result's bits: significand and sign with exponent.
+struct Bits {
+  u64 sig;
+  std::uint16_t se;
+};
+
+// The normal number (-1)^neg sig 2^(e - 63), sig with its leading bit set.
+Bits make_bits(bool neg, int e, u64 sig) {
+  return {sig, static_cast<std::uint16_t>((neg ? 0x8000 : 0) | (e + 16383))};
+}
+
+void store(real& x, Bits b) {
+  std::memcpy(&x, &b.sig, sizeof b.sig);
+  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &b.se, sizeof b.se);
+}
+
+real to_real(Bits b) {
+  real x;
+  store(x, b);
+  return x;
+}
+
+real make_real(bool neg, int e, u64 sig) {
+  return to_real(make_bits(neg, e, sig));
+}
+
+// |x| = sig 2^(e - 63) with the leading bit of sig set, for a finite nonzero x.
+struct Unpacked {
+  u64 sig;
+  int e;
+  bool neg;
+};
+
+Unpacked unpack(const Parts& p) {
+  if (p.biased != 0) return {p.sig, p.biased - 16383, p.neg};
+  const int shift = std::countl_zero(p.sig);
+  return {p.sig << shift, -16382 - shift, p.neg};
+}
+
+// ---- Fixed-point products ---------------------------------------------------------------------
+
+struct U256 {
+  u128 hi, lo;
+};
+
+[[gnu::always_inline]] inline U256 mul_full(u128 a, u128 b) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
+  const u128 p00 = static_cast<u128>(a0) * b0, p01 = static_cast<u128>(a0) * b1;
+  const u128 p10 = static_cast<u128>(a1) * b0, p11 = static_cast<u128>(a1) * b1;
+  const u128 mid = (p00 >> 64) + static_cast<u64>(p01) + static_cast<u64>(p10);
+  return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), mid << 64 | static_cast<u64>(p00)};
+}
+
+// a b / 2^128 from three of the four partial products, short of the exact value by less than 2
+// (the low product and the carry out of the middle ones' low halves are left out).
+[[gnu::always_inline]] inline u128 mul_hi(u128 a, u128 b) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  const u64 b0 = static_cast<u64>(b), b1 = static_cast<u64>(b >> 64);
+  return static_cast<u128>(a1) * b1 + ((static_cast<u128>(a0) * b1) >> 64) +
+         ((static_cast<u128>(a1) * b0) >> 64);
+}
+// floor(a b / 2^127), below 2^128 for its callers.
+[[gnu::always_inline]] inline u128 mul_q127(u128 a, u128 b) {
+  const U256 p = mul_full(a, b);
+  return p.hi << 1 | p.lo >> 127;
+}
+
+// The high-order terms of the series need far fewer bits than 128: they are formed in 64-bit
+// fixed point, each at a scale 2^s that keeps its values just below 2^64.
+// floor(a b / 2^s), a and b 64-bit.
+[[gnu::always_inline]] inline u64 mul_shift(u64 a, u64 b, int s) {
+  return static_cast<u64>((static_cast<u128>(a) * b) >> s);
+}
+// a b / 2^s for a 128-bit a, a 64-bit b and s >= 64, short of the exact value by less than 2.
+[[gnu::always_inline]] inline u128 mul_shift(u128 a, u64 b, int s) {
+  return ((static_cast<u128>(static_cast<u64>(a >> 64)) * b) >> (s - 64)) +
+         ((static_cast<u128>(static_cast<u64>(a)) * b) >> s);
+}
+
+// floor(2^128 / n) for n > 1 that is not a power of two: then 2^128 / n is no integer.
+constexpr u128 inverse(u128 n) {
+  return ~u128{0} / n;
+}
+constexpr u128 inverse_factorial_of(int n) {
+  u128 f = 1;
+  for (int i = 2; i <= n; ++i)
+    f *= static_cast<u128>(i);
+  return inverse(f);
+}
+// 1/n! 2^128 for n = 3 ... 15, computed when compiling.
+constexpr auto inverse_factorials = [] {
+  std::array<u128, 16> v{};
+  for (int n = 3; n < 16; ++n)
+    v[n] = inverse_factorial_of(n);
+  return v;
+}();
+constexpr u128 inverse_factorial(int n) {
+  return inverse_factorials[n];
+}
+// floor(2^s / n!), as the floor of floor(2^128 / n!) / 2^(128 - s).
+constexpr u64 inverse_factorial_at(int n, int s) {
+  return static_cast<u64>(inverse_factorials[n] >> (128 - s));
+}
+
+// ---- The rounding test ------------------------------------------------------------------------
+
+// A fast result: the value m 2^(e - 126) with bit 126 of m set, exact within err units of m.
+struct Approx {
+  u128 m;
+  u128 err;
+  int e;
+  bool neg;
+};
+
+// Ziv's test: the exact value lies in [m - err, m + err]; rounding is monotone, so when no
+// rounding boundary (a midpoint between two 64-bit significands, where the bits below the 64th
+// are 2^62) lies in the interval, the exact value rounds as m does. Boundaries are 2^63 apart and
+// err stays below 2^60, so only the nearest needs checking; the binade's ends are representable
+// and the next boundaries beyond them are at least 2^61 away.
+[[gnu::always_inline]] inline bool round_certain(const Approx& a, Bits& out) {
+  if (a.err >= (one << 60) || a.m < (one << 126) || a.m >= (one << 127)) return false;
+  const u64 rest = static_cast<u64>(a.m) & ((u64{1} << 63) - 1);
+  const u64 half = u64{1} << 62;
+  const u64 err = static_cast<u64>(a.err);
+  if (!(rest > half + err || rest + err < half)) return false;
+  const u128 s = (a.m >> 63) + (rest > half ? 1 : 0);
+  out = (s >> 64) ? make_bits(a.neg, a.e + 1, u64{1} << 63)
+                  : make_bits(a.neg, a.e, static_cast<u64>(s));
+  return true;
+}
+
+// v 2^scale within err units of v, for 0 < v, as an Approx (shifted left exactly, or right
+// with one more unit for the truncated bit).
+[[gnu::always_inline]] inline Approx normalized(u128 v, u128 err, int scale, bool neg) {
+  const int top = 127 - leading_zeros(v);
+  if (top == 127) return {v >> 1, (err >> 1) + 2, scale + 127, neg};
+  const int shift = 126 - top;
+  if (shift >= 64 || (err >> (63 - shift)) != 0) return {one << 126, one << 62, 0, neg};
+  return {v << shift, err << shift, scale - shift + 126, neg};
+}
+
+// The value (hi 2^128 + lo) 2^-128 within err units of 2^-128, for hi < 2^64.
+Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
+  if (hi == 0) return normalized(lo, err, -128, neg);
+  const int top = 191 - std::countl_zero(hi);  // bit index of the leading one
+  const int shift = top - 126;                 // 2 ... 65
+  const u128 m = static_cast<u128>(hi) << (128 - shift) | lo >> shift;
+  return {m, (err >> shift) + 2, shift - 2, neg};
+}
+
+// ---- exp ----------------------------------------------------------------------------------------
+//
+// x = (4096 m + j) ln2/4096 + r with 0 <= r < c = ln2/4096 < 2^-12.5, so
+// exp(x) = 2^m * 2^(j/4096) * exp(r), 2^(j/4096) = 2^(j1/64) 2^(j2/4096) from two 64-entry tables.
+// Error budget, in units of 2^-127 of the Q1.127 value Y = 2^(j/4096) exp(r) in [1, 2):
+//  - r: X = x 2^128 is exact (|x| >= 2^-65 and < 2^14 leave its bits between 2^-128 and 2^14),
+//    computed modulo 2^128, which is exact because 0 <= r 2^128 < 2^128; k c uses c to 192 bits
+//    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
+//  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
+//  - q = exp(r) - 1 = r + r (r h), h the Taylor tail 1/2 + r/6 + ... + r^6/8!, every coefficient
+//    a floor and every step truncated: h is within 3.1 units (2^-128) of its polynomial (the
+//    terms from 1/5! on are formed at 64 bits, their error below 2^-67 entering h times
+//    r^3 < 2^-37, below 2^-104), whose
+//    truncation (r^7/9! + ... < 2^-106) enters q times r^2 < 2^-25, below 2^-131; q is within
+//    2 + 2 (two mul_hi) + 2 (from r) + 2^-12 (from h) + 2^-3 < 6.2 units of 2^-128, 3.1 of
+//    2^-127 (r h and r (r h) each short by less than 2, r itself off by less than 2).
+//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 3.1 + 2 + 5 * 2^-12 < 13.3 units of 2^-127;
+//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 7.7 units of 2^-126.
+// The test uses 8.
+bool exp_fast(const Parts& p, Bits& out) {
+  const int ex = p.biased - 16383;  // -65 <= ex <= 13
+  u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
+  if (p.neg) big_x = -big_x;
+  // k = floor(x / c), from x to 40 fraction bits times 4096/ln2 to 50: an estimate that may be
+  // one below, corrected with the exact r below.
+  constexpr u64 inv_c_q50 = 0x5c551d94ae0bf85dULL;  // floor(4096/ln2 2^50)
+  const int shift = 23 - ex;
+  const u64 x40 = shift < 64 ? p.sig >> shift : 0;
+  const i128 scaled = static_cast<i128>(static_cast<u128>(x40) * inv_c_q50);
+  auto k = static_cast<std::int64_t>((p.neg ? -scaled : scaled) >> 90);
+  const u128 c_int = static_cast<u128>(ln2_4096_q128.w2) << 64 | ln2_4096_q128.w1;
+  auto reduce = [&](std::int64_t kk) {
+    const i128 k_frac = (static_cast<i128>(kk) * static_cast<i128>(ln2_4096_q128.w0)) >> 64;
+    return big_x - static_cast<u128>(static_cast<i128>(kk)) * c_int - static_cast<u128>(k_frac);
+  };
+  u128 r = reduce(k);
+  if (static_cast<i128>(r) < 0) {
+    --k;
+    r = reduce(k);
+  } else if (r >= c_int) {
+    ++k;
+    r = reduce(k);
+  }
+  if (static_cast<i128>(r) < 0 || r >= c_int + 4) return false;
+  const int m = static_cast<int>(k >> 12);
+  const int j = static_cast<int>(k & 4095);
+  const u128 table = mul_q127(wide(exp2_coarse[j >> 6]), wide(exp2_fine[j & 63]));
+  // h7 = 1/7! + r/8!, h6 = 1/6! + r h7, h5 = 1/5! + r h6 at scales 2^74, 2^72, 2^70, with
+  // r76 = r 2^76 < 2^63.5.
+  const u64 r76 = static_cast<u64>(r >> 52);
+  u64 hs = inverse_factorial_at(7, 74) + mul_shift(r76, inverse_factorial_at(8, 79), 81);
+  hs = inverse_factorial_at(6, 72) + mul_shift(r76, hs, 78);
+  hs = inverse_factorial_at(5, 70) + mul_shift(r76, hs, 78);
+  u128 h = inverse_factorial(4) + mul_shift(r, hs, 70);
+  h = inverse_factorial(3) + mul_hi(r, h);
+  h = (one << 127) + mul_hi(r, h);
+  const u128 q = r + mul_hi(r, mul_hi(r, h));
+  const u128 y = (table >> 1) + (mul_hi(table, q) >> 1);
+  return round_certain({y, 8, m, false}, out);
+}
+
+// ---- log ----------------------------------------------------------------------------------------
+//
+// For x >= 1, x = 2^e m with m in [1, 2): c1 (from the top 8 bits of m) and c2 (from the top bits
+// of t = m c1 - 1 < 2^-8) are rounded up, so that t and t2 = (1 + t) c2 - 1 < 2^-13.99 are not
+// negative, and log x = e ln2 + log(1/c1) + log(1/c2) + log(1 + t2): all terms >= 0, nothing
+// cancels. For x < 1, m in [1/2, 1) and the factors are rounded down: t = 1 - m c1 and
+// t2 = 1 - (1 - t) c2 are not negative and -log x = |e| ln2 + log c1 + log c2 - log(1 - t2).
+// Error budget, in units of 2^-128 of the sum S: t is exact (the product of two 64-bit integers);
+// t2 is within 1 (one truncation); the series t2 -+ t2^2/2 + ... to t2^8/8 (its remainder below
+// t2^9/9 < 2^-129) is within 1 (from t2) + 2 (the mul_hi of t2 g) + 0.03 (g within 3.1, times
+// t2) + 0.5 < 3.6; each table logarithm is within 1; e ln2 uses ln2 to 192 bits, within
+// 1 + e 2^-64: |dS| < 6.7 units of 2^-128, which the test takes as 8. When x is within 2^-14 of 1
+// (from either side) both tables give 1 and the value is kept in relative form, log(1 + t) = t (1 -
+// g), t exact and 1 - g within 3 units of 2^-128 plus the series' remainder, relatively below t^8/9
+// < 2^-115.1, that is 2^11.9 units of 2^-126; the product is exact and its rounding to 127 bits
+// costs one unit, so the test takes 4100 units of 2^-126 (a relative bound of 2^-114).
+
+// 1/n 2^128 for n = 2 ... 8.
+constexpr auto log_coefficients = [] {
+  std::array<u128, 9> v{};
+  for (int n = 2; n <= 8; ++n)
+    v[n] = (n & (n - 1)) == 0 ? one << (129 - std::bit_width(unsigned(n))) : inverse(u128(n));
+  return v;
+}();
+constexpr u128 log_series(int n) {
+  return log_coefficients[n];
+}
+
+// g = t (1/2 -+ t/3 + ... t^6/8) for the series log(1 + t) = t - t g (up) or
+// -log(1 - t) = t + t g (down).
+// h8 ... h5 at the scale 2^66 (their errors, below 2^-65, enter g times t^3 < 2^-41), from
+// t77 = t 2^77 < 2^64.
+inline u128 log_tail(u128 t, bool up) {
+  const u64 t77 = static_cast<u64>(t >> 51);
+  auto coefficient = [](int n) { return static_cast<u64>(log_series(n) >> 62); };
+  u64 hs = coefficient(8);
+  for (int n = 7; n >= 5; --n)
+    hs = up ? coefficient(n) - mul_shift(t77, hs, 77) : coefficient(n) + mul_shift(t77, hs, 77);
+  u128 h = up ? log_series(4) - mul_shift(t, hs, 66) : log_series(4) + mul_shift(t, hs, 66);
+  for (int n = 3; n >= 2; --n)
+    h = up ? log_series(n) - mul_hi(t, h) : log_series(n) + mul_hi(t, h);
+  return mul_hi(t, h);
+}
+
+bool log_fast(const Parts& p, Bits& out) {
+  const Unpacked u = unpack(p);
+  const bool up = u.e >= 0;  // x > 1
+  const unsigned e = up ? unsigned(u.e) : unsigned(-(u.e + 1));
+  const int j = static_cast<int>((u.sig >> 55) & 255);
+  const LogStep& s1 = up ? log_up_coarse[j] : log_down_coarse[j];
+  const u128 prod = static_cast<u128>(u.sig) * s1.c;
+  // up: t = m c1 - 1 = prod 2^-126 - 1; down: t = 1 - m c1 = 1 - prod 2^-127.
+  const u128 t = up ? (prod - (one << 126)) << 2 : ((one << 127) - prod) << 1;
+  const int k = static_cast<int>(t >> 114);
+  const LogStep& s2 = up ? log_up_fine[k] : log_down_fine[k];
+  u128 t2 = t;
+  if (k != 0) {
+    const u64 th = static_cast<u64>(t >> 64), tl = static_cast<u64>(t);
+    if (up) {  // t c2 - (1 - c2), c2 = C 2^-64
+      const u128 tc = static_cast<u128>(th) * s2.c + ((static_cast<u128>(tl) * s2.c) >> 64);
+      const u128 gap = static_cast<u128>(0 - s2.c) << 64;
+      t2 = tc > gap ? tc - gap : 0;
+    } else {  // t c2 - (c2 - 1), c2 = C 2^-63
+      const u128 tc = (static_cast<u128>(th) * s2.c << 1) + ((static_cast<u128>(tl) * s2.c) >> 63);
+      const u128 gap = static_cast<u128>(s2.c - (u64{1} << 63)) << 65;
+      t2 = tc > gap ? tc - gap : 0;
+    }
+  }
+  const u128 g = log_tail(t2, up);
+  const bool near_one = e == 0 && k == 0 && (up ? j == 0 : j == 255);
+  if (near_one) {
+    if (t2 == 0) return false;
+    const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
+    const U256 p = mul_full(t2, factor);                                         // value p 2^-255
+    const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
+    const int shift = top - 126;  // >= 1: t2 >= 2^-64 and factor >= 2^126
+    const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
+    return round_certain({m, 4100, top - 255, !up}, out);
+  }
+  const u128 series = up ? t2 - mul_hi(t2, g) : t2 + mul_hi(t2, g);
+  // e ln2 as (hi, lo) 2^-128, plus the three logarithms below 1 each.
+  const u128 ln2_int = static_cast<u128>(ln2_q128.w2) << 64 | ln2_q128.w1;
+  const U256 e_ln2 = mul_full(ln2_int, e);
+  u64 hi = static_cast<u64>(e_ln2.hi);
+  u128 lo = e_ln2.lo;
+  auto add = [&](u128 v) {
+    lo += v;
+    if (lo < v) ++hi;
+  };
+  add((static_cast<u128>(ln2_q128.w0) * e) >> 64);
+  add(wide(s1.log));
+  add(wide(s2.log));
+  add(series);
+  return round_certain(normalized_wide(hi, lo, 8, !up), out);
+}
+
+// ---- sin, cos -----------------------------------------------------------------------------------
+//
+// Reduction (for every |x| >= 2^-32): y = |x| 2/pi, with 2/pi to 290 words, as
+// F = floor(y 2^126) mod 2^128 from the 192 bits of 2/pi that matter (the earlier ones give
+// multiples of 2^128, the later ones less than one unit): q = F >> 126 is the quadrant and
+// f = F mod 2^126 the fraction, within 2 units of 2^-126. With f reflected to at most 1/2 (and
+// the quadrant moved on) the angle is phi = f pi/2 in [0, pi/4]; phi = j pi/256 + rho from a
+// 65-entry table of sin and cos, and sin rho, cos rho by their Taylor series to rho^13 and rho^14
+// (remainders below 2^-135 for rho < pi/256).
+// Error budget, in units of 2^-127 of the Q1.127 results: rho (an exact floor) is within
+// 2 pi/2 + 1 < 4.2 units of 2^-126 = 8.4 of 2^-127; sin rho = (rho - mul_hi(rho, z hs)) / 2 is
+// within 8.4 + 1 + 0.1 + 0.5 (the polynomial's own mul_hi steps enter times rho z < 2^-19), cos rho
+// = 1 - mul_hi(z, hc) / 2 within 1 + 1.6 + 0.5 (its error from rho is times rho < 2^-6);
+// sin(a + rho) = S cos rho + C sin rho and cos(a + rho) = C cos rho - S sin rho add the tables'
+// 1 + 1 and two exact floors: below 10 + 3.1 + 2 + 2 < 17.2, taken as 24.
+
+constexpr u128 sin_coefficient(int n) {
+  return inverse_factorial(n);
+}
+
+struct TrigParts {
+  u128 sin_a, cos_a;      // Q1.127, of the table's angle a = j pi/256
+  u128 sin_rho, cos_rho;  // Q1.127, of rho = phi - a
+  unsigned q;             // the quadrant of |x|
+  bool reflected;         // the angle is q pi/2 - phi, not q pi/2 + phi
+};
+
+// sin phi = sin a cos rho + cos a sin rho, or cos phi = cos a cos rho - sin a sin rho.
+[[gnu::always_inline]] inline u128 sin_or_cos_phi(const TrigParts& tp, bool sine) {
+  return sine ? mul_q127(tp.sin_a, tp.cos_rho) + mul_q127(tp.cos_a, tp.sin_rho)
+              : mul_q127(tp.cos_a, tp.cos_rho) - mul_q127(tp.sin_a, tp.sin_rho);
+}
+
+// 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before.
+inline u64 two_over_pi_bits(int i) {
+  if (i >= 1) {
+    const int w = (i - 1) >> 6, off = (i - 1) & 63;
+    return off ? two_over_pi[w] << off | two_over_pi[w + 1] >> (64 - off) : two_over_pi[w];
+  }
+  return i <= -63 ? 0 : two_over_pi[0] >> (1 - i);
+}
+
+TrigParts trig_parts(const Unpacked& u) {
+  const int i0 = u.e - 64;
+  const u64 w2 = two_over_pi_bits(i0), w1 = two_over_pi_bits(i0 + 64),
+            w0 = two_over_pi_bits(i0 + 128);
+  const u128 f_all = (static_cast<u128>(u.sig) * w2 << 64) + static_cast<u128>(u.sig) * w1 +
+                     ((static_cast<u128>(u.sig) * w0) >> 64);
+  unsigned q = static_cast<unsigned>(f_all >> 126);
+  u128 f = f_all & ((one << 126) - 1);
+  const bool reflected = f >= (one << 125);
+  if (reflected) {
+    f = (one << 126) - f;
+    q = (q + 1) & 3;
+  }
+  const int j = static_cast<int>(f >> 119);  // 0 ... 64
+  const u128 g = f - (static_cast<u128>(j) << 119);
+  const U256 pg = mul_full(g, wide(half_pi_q127));  // value pg 2^-253
+  const u128 rho = pg.hi << 3 | pg.lo >> 125;       // Q0.128
+  const u128 z = mul_hi(rho, rho);
+  // The terms from rho^9 (sine) and rho^8 (cosine) on at 64 bits, from z76 = z 2^76 < 2^63.3:
+  // their errors, below 2^-79, enter the results times z^3 < 2^-38.
+  const u64 z76 = static_cast<u64>(z >> 52);
+  u64 hs64 = inverse_factorial_at(11, 89) - mul_shift(z76, inverse_factorial_at(13, 96), 83);
+  hs64 = inverse_factorial_at(9, 82) - mul_shift(z76, hs64, 83);
+  u128 hs = sin_coefficient(7) - mul_shift(z, hs64, 82);
+  for (int n = 5; n >= 3; n -= 2)
+    hs = sin_coefficient(n) - mul_hi(z, hs);
+  const u128 sin_rho = (rho - mul_hi(rho, mul_hi(z, hs))) >> 1;  // Q1.127
+  u64 hc64 = inverse_factorial_at(12, 92) - mul_shift(z76, inverse_factorial_at(14, 100), 84);
+  hc64 = inverse_factorial_at(10, 85) - mul_shift(z76, hc64, 83);
+  hc64 = inverse_factorial_at(8, 79) - mul_shift(z76, hc64, 82);
+  u128 hc = sin_coefficient(6) - mul_shift(z, hc64, 79);
+  hc = sin_coefficient(4) - mul_hi(z, hc);
+  hc = (one << 127) - mul_hi(z, hc);
+  const u128 cos_rho = (one << 127) - (mul_hi(z, hc) >> 1);  // Q1.127
+  return {wide(sin_step[j][0]), wide(sin_step[j][1]), sin_rho, cos_rho, q, reflected};
+}
+
+constexpr u128 trig_err = 24;
+
+// sin or cos of the angle q pi/2 +- phi, negated for a negative x (sine only).
+[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
+                                              Bits& out) {
+  // sin: q = 0 -> +-sin phi, 1 -> cos phi, 2 -> -+sin phi, 3 -> -cos phi;
+  // cos: q = 0 -> cos phi, 1 -> -+sin phi, 2 -> -cos phi, 3 -> +-sin phi.
+  const unsigned q = want_sin ? tp.q : (tp.q + 1) & 3;
+  const bool use_sin = (q & 1) == 0;
+  bool neg = (q & 2) != 0;
+  if (use_sin && tp.reflected) neg = !neg;
+  if (want_sin && x_neg) neg = !neg;
+  const u128 v = sin_or_cos_phi(tp, use_sin);
+  if (v <= trig_err) return false;
+  return round_certain(normalized(v, trig_err, -127, neg), out);
+}
+
+// ---- Special values -----------------------------------------------------------------------------
+
+// Read through volatile so that the operations happen at run time and raise their flags.
+const volatile real huge_value = 0x1p16383L;
+const volatile real tiny_value = 0x1p-16382L;
+const volatile real zero_value = 0.0L;
+
+bool is_nan(const Parts& p) {
+  return p.biased == 0x7fff && (p.sig << 1) != 0;
+}
+
+// The cases before any reduction: NaN, infinities, and |x| < 2^-32, where sin x rounds to x and
+// cos x to 1 (x^2/6 and x^2/2 stay below a quarter unit in the last place).
+bool trig_special(real x, const Parts& p, SinCos& out) {
+  if (p.biased == 0x7fff) {
+    const real v = is_nan(p) ? x + x : x - x;
+    out = {v, v};
+    return true;
+  }
+  if (p.biased < 16383 - 32) {
+    out = {x, 1.0L};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- The slow method
+// -----------------------------------------------------------------------------
+
+namespace {
+
+// Without expression templates: plain values are all this needs, and they keep ?: simple.
+using cpp_int = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<>,
+                                              boost::multiprecision::et_off>;
+using boost::multiprecision::msb;
+
+// An integer interval [lo, hi] scaled by 2^-n; it contains the exact value.
+struct Bounds {
+  cpp_int lo, hi;
+};
+
+cpp_int pow2(unsigned n) {
+  cpp_int v = 1;
+  return v << n;
+}
+cpp_int div_floor(const cpp_int& a, const cpp_int& b) {  // b > 0
+  cpp_int q = a / b;
+  if (a < 0 && q * b != a) --q;
+  return q;
+}
+cpp_int div_ceil(const cpp_int& a, const cpp_int& b) {  // b > 0
+  cpp_int q = a / b;
+  if (a > 0 && q * b != a) ++q;
+  return q;
+}
+cpp_int shift_floor(const cpp_int& a, unsigned n) {
+  return div_floor(a, pow2(n));
+}
+cpp_int shift_ceil(const cpp_int& a, unsigned n) {
+  return div_ceil(a, pow2(n));
+}
+
+// ln2 2^n bounds: ln 2 = sum 1/(i 2^i); the remainder after the last term taken (below one unit)
+// is below twice the next term.
+Bounds ln2_bounds(unsigned n) {
+  Bounds b{0, 0};
+  const cpp_int unit = pow2(n);
+  for (unsigned i = 1;; ++i) {
+    const cpp_int d = cpp_int(i) << i;
+    b.lo += div_floor(unit, d);
+    b.hi += div_ceil(unit, d);
+    if (d > unit) break;
+  }
+  b.hi += 2;
+  return b;
+}
+
+// exp(r) 2^n for the exact r 2^-n, |r| < 1/2, rounded down (lower) or up.
+cpp_int exp_series(const cpp_int& r, unsigned n, bool upper) {
+  const cpp_int unit = pow2(n);
+  const bool neg = r < 0;
+  const cpp_int a = neg ? cpp_int(-r) : r;
+  // Magnitudes of the terms, lo and hi chains; with neg the series alternates and its
+  // partial sums bracket the limit once the terms decrease (they do from the first).
+  cpp_int t_lo = unit, t_hi = unit, sum = unit;
+  for (unsigned i = 1;; ++i) {
+    t_lo = div_floor(t_lo * a, unit * i);
+    t_hi = div_ceil(t_hi * a, unit * i);
+    const bool minus = neg && (i & 1);
+    if (minus)
+      sum -= upper ? t_lo : t_hi;
+    else
+      sum += upper ? t_hi : t_lo;
+    if (t_hi <= 1) break;
+  }
+  // The remainder is below the last term's bound (alternating) or twice it (a < 1/2).
+  return upper ? sum + 2 * t_hi : sum - 2 * t_hi;
+}
+
+// sum over i of (-1)^i a^(2i + s) / (2i + s)! 2^n (s = 1 sine, 0 cosine) for the exact
+// a 2^-n in [0, 1.6], rounded down or up.
+cpp_int trig_series(const cpp_int& a, unsigned n, bool sine, bool upper) {
+  const cpp_int unit = pow2(n);
+  cpp_int t_lo = sine ? a : unit, t_hi = t_lo, sum = t_lo;
+  const cpp_int a2_lo = shift_floor(a * a, n), a2_hi = shift_ceil(a * a, n);
+  for (unsigned i = 1;; ++i) {
+    const unsigned d = (2 * i + (sine ? 1 : 0)) * (2 * i - (sine ? 0 : 1));
+    t_lo = div_floor(t_lo * a2_lo, unit * d);
+    t_hi = div_ceil(t_hi * a2_hi, unit * d);
+    if (i & 1)
+      sum -= upper ? t_lo : t_hi;
+    else
+      sum += upper ? t_hi : t_lo;
+    if (t_hi <= 1 && i > 2) break;
+  }
+  return upper ? sum + t_hi : sum - t_hi;
+}
+
+// atanh(z) 2^n = sum z^(2i+1)/(2i+1) for the exact z 2^-n in [0, 0.18], down or up.
+cpp_int atanh_series(const cpp_int& z, unsigned n, bool upper) {
+  const cpp_int unit = pow2(n);
+  const cpp_int z2 = upper ? shift_ceil(z * z, n) : shift_floor(z * z, n);
+  cpp_int t = z, sum = z;
+  for (unsigned i = 1;; ++i) {
+    t = upper ? shift_ceil(t * z2, n) : shift_floor(t * z2, n);
+    sum += upper ? div_ceil(t, 2 * i + 1) : div_floor(t, 2 * i + 1);
+    if (t <= 1) break;
+  }
+  return upper ? sum + 2 * t : sum;
+}
+
+// The nearest real (ties to even) to v 2^e for v >= 0, with subnormal results and
+// overflow (returned as +inf without a flag; the caller raises it).
+real nearest_real(const cpp_int& v, long e) {
+  if (v == 0) return 0.0L;
+  const long nb = static_cast<long>(msb(v)) + 1;
+  const long top = nb - 1 + e;  // the exponent of the leading bit
+  long p = 64;
+  if (top < -16382) p = 64 - (-16382 - top);
+  if (p < 0) return 0.0L;
+  cpp_int q;
+  long qe;
+  if (nb <= p) {
+    q = v;
+    qe = e;
+  } else {
+    const long shift = nb - p;
+    q = v >> shift;
+    const cpp_int rest = v - (q << shift);
+    const cpp_int half = pow2(static_cast<unsigned>(shift - 1));
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+    qe = e + shift;
+  }
+  if (q == 0) return 0.0L;
+  const long qtop = static_cast<long>(msb(q)) + qe;
+  if (qtop > 16383) return __builtin_infl();
+  // q < 2^65 and its value is representable: build it from its significand.
+  const long qbits = static_cast<long>(msb(q)) + 1;
+  if (qtop >= -16382) {
+    const u64 sig = static_cast<u64>(qbits > 64 ? q >> static_cast<unsigned>(qbits - 64)
+                                                : q << static_cast<unsigned>(64 - qbits));
+    return make_real(false, static_cast<int>(qtop), sig);
+  }
+  // Subnormal: significand q 2^(qe + 16445) with the exponent field 0.
+  const u64 sig = static_cast<u64>(q << static_cast<unsigned>(qe + 16445));
+  real x;
+  const std::uint16_t se = 0;
+  std::memcpy(&x, &sig, sizeof sig);
+  std::memcpy(reinterpret_cast<unsigned char*>(&x) + 8, &se, sizeof se);
+  return x;
+}
+
+bool same_bits(real a, real b) {
+  return bits_of(a) == bits_of(b);
+}
+
+// The rounding of a value known to lie in [lo, hi] 2^e, when both ends agree.
+bool round_bounds(const Bounds& b, long e, real& out) {
+  if (b.lo > 0) {
+    const real a = nearest_real(b.lo, e), c = nearest_real(b.hi, e);
+    if (!same_bits(a, c)) return false;
+    out = a;
+    return true;
+  }
+  if (b.hi < 0) {
+    const real a = nearest_real(-b.hi, e), c = nearest_real(-b.lo, e);
+    if (!same_bits(a, c)) return false;
+    out = -a;
+    return true;
+  }
+  return false;
+}
+
+// Precisions of the doubling loop; the last leaves the 2/pi table enough bits for the largest
+// argument. Arguments whose exact value lies so close to a rounding boundary that the last does
+// not decide are not known to exist: the closest known for 64-bit significands are nearer 2^-140.
+constexpr unsigned slow_precisions[] = {128, 256, 512, 1024, 2048};
+
+real finish(real r) {
+  if (parts(r).biased == 0x7fff) return huge_value * huge_value;  // overflow, raised
+  return r;
+}
+
+}  // namespace
+
+namespace slow {
+
+real exp(real x) {
+  const Unpacked u = unpack(parts(x));
+  const long lsb = u.e - 63;  // x = sig 2^lsb
+  const long k = static_cast<long>(__builtin_llrintl(x * 1.4426950408889634074L));
+  real out = 0.0L;
+  for (unsigned base : slow_precisions) {
+    const unsigned n = base + static_cast<unsigned>(lsb < 0 ? -lsb : 0);
+    cpp_int big_x = cpp_int(u.sig) << static_cast<unsigned>(static_cast<long>(n) + lsb);
+    if (u.neg) big_x = -big_x;
+    const Bounds l = ln2_bounds(n);
+    // r = x - k ln2 lies in [lo, hi]; exp is increasing.
+    const cpp_int r_lo = k >= 0 ? big_x - k * l.hi : big_x - k * l.lo;
+    const cpp_int r_hi = k >= 0 ? big_x - k * l.lo : big_x - k * l.hi;
+    const Bounds b{exp_series(r_lo, n, false), exp_series(r_hi, n, true)};
+    if (round_bounds(b, k - static_cast<long>(n), out)) return finish(out);
+  }
+  return finish(out);
+}
+
+real log(real x) {
+  const Unpacked u = unpack(parts(x));
+  // m = sig 2^-63 in [1, 2), or sig 2^-64 in [1/2, 1) above sqrt 2; z = (m - 1) / (m + 1).
+  const bool halve = u.sig > 0xB504F333F9DE6484ULL;
+  const long e = u.e + (halve ? 1 : 0);
+  const cpp_int d = halve ? pow2(64) : pow2(63);
+  const cpp_int num = cpp_int(u.sig) - d, den = cpp_int(u.sig) + d;
+  const bool z_neg = num < 0;
+  const cpp_int num_abs = z_neg ? cpp_int(-num) : num;
+  real out = 0.0L;
+  for (unsigned n : slow_precisions) {
+    const cpp_int z_lo = div_floor(num_abs << n, den), z_hi = div_ceil(num_abs << n, den);
+    const cpp_int a_lo = 2 * atanh_series(z_lo, n, false), a_hi = 2 * atanh_series(z_hi, n, true);
+    const Bounds l = ln2_bounds(n);
+    Bounds b = e >= 0 ? Bounds{e * l.lo, e * l.hi} : Bounds{e * l.hi, e * l.lo};
+    if (z_neg) {
+      b.lo -= a_hi;
+      b.hi -= a_lo;
+    } else {
+      b.lo += a_lo;
+      b.hi += a_hi;
+    }
+    if (round_bounds(b, -static_cast<long>(n), out)) return out;
+  }
+  return out;
+}
+
+namespace {
+
+// sin (or cos) of x, |x| >= 2^-32, by the exact reduction of x 2/pi.
+real slow_trig(real x, bool want_sin) {
+  static const cpp_int two_over_pi_all = [] {
+    cpp_int v = 0;
+    for (u64 w : two_over_pi)
+      v = v << 64 | cpp_int(w);
+    return v;
+  }();
+  constexpr long table_bits = 64L * two_over_pi_words;
+  const Unpacked u = unpack(parts(x));
+  real out = 0.0L;
+  for (unsigned n : slow_precisions) {
+    // y 2^n mod 2^(n+2) from the bits of 2/pi from i0 = e - 64 to i1 = i0 + n + 65.
+    const long i1 = u.e - 64 + static_cast<long>(n) + 65;
+    if (i1 > table_bits) break;
+    const unsigned width = static_cast<unsigned>(n + 66);
+    const cpp_int window =
+        (two_over_pi_all >> static_cast<unsigned>(table_bits - i1)) & (pow2(width) - 1);
+    const cpp_int f_all = ((cpp_int(u.sig) * window) >> 64) & (pow2(n + 2) - 1);
+    const unsigned q0 = static_cast<unsigned>(f_all >> n);
+    const cpp_int f_lo = f_all & (pow2(n) - 1), f_hi = f_lo + 2;
+    // pi/2 2^n from 1 / (2/pi), with 2/pi to n + 8 bits.
+    const unsigned m = n + 8;
+    const cpp_int t = two_over_pi_all >> static_cast<unsigned>(table_bits - m);
+    const cpp_int hp_lo = div_floor(pow2(m + n), t + 1), hp_hi = div_ceil(pow2(m + n), t);
+    const cpp_int a_lo = shift_floor(f_lo * hp_lo, n), a_hi = shift_ceil(f_hi * hp_hi, n);
+    // sin(q pi/2 + a) for a in [a_lo, a_hi], 0 <= a <= pi/2 + tiny: sin rises, cos falls.
+    const unsigned q = want_sin ? q0 : (q0 + 1) & 3;
+    Bounds b;
+    if ((q & 1) == 0) {
+      b.lo = trig_series(a_lo, n, true, false);
+      b.hi = a_hi >= hp_lo ? pow2(n) : trig_series(a_hi, n, true, true);
+    } else {
+      b.lo = trig_series(a_hi, n, false, false);
+      b.hi = trig_series(a_lo, n, false, true);
+    }
+    bool neg = (q & 2) != 0;
+    if (want_sin && u.neg) neg = !neg;
+    if (neg) b = Bounds{-b.hi, -b.lo};
+    if (round_bounds(b, -static_cast<long>(n), out)) return out;
+  }
+  return out;
+}
+
+}  // namespace
+
+real sin(real x) {
+  SinCos sc;
+  return trig_special(x, parts(x), sc) ? sc.sin : slow_trig(x, true);
+}
+real cos(real x) {
+  SinCos sc;
+  return trig_special(x, parts(x), sc) ? sc.cos : slow_trig(x, false);
+}
+
+}  // namespace slow
+
+// ---- The functions ------------------------------------------------------------------------------
+
+real exp(real x) {
+  const Parts p = parts(x);
+  Bits out;
+  // |x| < 2^13: the fast path's range, and all of the model's.
+  if (p.biased >= 16383 - 65 && p.biased < 16383 + 13) {
+    if (exp_fast(p, out)) return to_real(out);
+    return slow::exp(x);
+  }
+  if (p.biased == 0x7fff) {
+    if (is_nan(p)) return x + x;
+    return p.neg ? 0.0L : x;
+  }
+  if (p.biased < 16383 - 65) return 1.0L + x;  // |x| < 2^-65: exp(x) rounds to 1
+  if (x > 11357.0L) return huge_value * huge_value;
+  if (x < -11400.0L) return tiny_value * tiny_value;
+  if (x >= -11355.0L && x <= 11356.0L && exp_fast(p, out)) return to_real(out);
+  return slow::exp(x);
+}
+
+real log(real x) {
+  const Parts p = parts(x);
+  if (is_nan(p)) return x + x;
+  if (p.biased == 0 && p.sig == 0) return -1.0L / zero_value;
+  if (p.neg) return (x - x) / (x - x);
+  if (p.biased == 0x7fff) return x;
+  if (p.biased == 16383 && p.sig == (u64{1} << 63)) return 0.0L;  // log 1
+  Bits out;
+  if (log_fast(p, out)) return to_real(out);
+  return slow::log(x);
+}
+
+namespace {
+
+// The sine or the cosine alone: the reduction, and the one combination it needs.
+real sin_or_cos(real x, bool sine) {
+  const Parts p = parts(x);
+  SinCos sc;
+  if (trig_special(x, p, sc)) return sine ? sc.sin : sc.cos;
+  const Unpacked u = unpack(p);
+  Bits out;
+  if (trig_round(trig_parts(u), sine, u.neg, out)) return to_real(out);
+  return sine ? slow::sin(x) : slow::cos(x);
+}
+
+}  // namespace
+
+real sin(real x) {
+  return sin_or_cos(x, true);
+}
+
+real cos(real x) {
+  return sin_or_cos(x, false);
+}
+
+SinCos sincos(real x) {
+  const Parts p = parts(x);
+  SinCos sc;
+  if (trig_special(x, p, sc)) return sc;
+  const Unpacked u = unpack(p);
+  const TrigParts tp = trig_parts(u);
+  Bits out;
+  // The bits go to the result as integers: loading them into the FPU only to store them again
+  // would wait for the integer stores to retire.
+  if (trig_round(tp, true, u.neg, out))
+    store(sc.sin, out);
+  else
+    sc.sin = slow::sin(x);
+  if (trig_round(tp, false, u.neg, out))
+    store(sc.cos, out);
+  else
+    sc.cos = slow::cos(x);
+  return sc;
+}
+
+real power(real base, real exponent) {
+  if (base == 0.0L && exponent > 0.0L) return 0.0L;
+  return exp(exponent * log(base));
+}
+
+void set_arithmetic_state() {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  // Precision control (bits 8-9) 11: 64 bits; rounding control (bits 10-11) 00: to nearest.
+  cw = static_cast<std::uint16_t>((cw & ~0x0F00u) | 0x0300u);
+  asm volatile("fldcw %0" : : "m"(cw));
+}
+
+}  // namespace motorlab::crmath

@@ -1,0 +1,44 @@
+// Correctly rounded sine, cosine, exponential and logarithm of `real`.
+//
+// Every finite argument gives the exact function value rounded to the nearest 80-bit number
+// (ties to even), so a result depends on IEEE arithmetic alone, never on a C library. The
+// special cases raise what the C library raises, by the same arithmetic: log(0) is -inf with
+// FE_DIVBYZERO, the logarithm of a negative number and the sine or cosine of an infinity are NaN
+// with FE_INVALID, an exponential too large for the type is +inf with FE_OVERFLOW; a NaN argument
+// comes back as a NaN. Nothing here keeps state between calls, so any number of threads may call.
+//
+// The results assume the x87 precision control at 64 bits and rounding to nearest, which
+// `set_arithmetic_state` establishes; a run calls it first.
+#pragma once
+
+#include "numeric/real.h"
+
+namespace motorlab::crmath {
+
+real sin(real x);
+real cos(real x);
+struct SinCos {
+  real sin, cos;
+};
+SinCos sincos(real x);  // the bits of sin(x) and cos(x), from one argument reduction
+real exp(real x);
+real log(real x);
+
+// b^e for a non-integer exponent, as exp(e log b); 0 to a positive power is 0 without log(0).
+real power(real base, real exponent);
+
+// Round to nearest and 64-bit precision in the x87 control word; the exception masks stay.
+void set_arithmetic_state();
+
+// The method the functions fall back on when their fast result is too close to a rounding
+// boundary to be rounded with certainty: exact integer interval arithmetic at a precision that
+// doubles until the rounding is certain. Slow (microseconds), and right for every finite
+// argument; the tests call it directly to check it against the fast path and the oracle.
+namespace slow {
+real sin(real x);
+real cos(real x);
+real exp(real x);
+real log(real x);
+}  // namespace slow
+
+}  // namespace motorlab::crmath

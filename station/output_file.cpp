@@ -1,0 +1,54 @@
+#include "station/output_file.h"
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "station/os.h"
+
+namespace motorlab {
+
+OutputFile::~OutputFile() {
+  if (!temp_.empty()) {
+    stream_.close();
+    std::error_code ec;
+    std::filesystem::remove(temp_, ec);
+  }
+}
+
+bool OutputFile::open(std::string_view name) {
+  path_ = os::path_from_utf8(name);
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path_, ec);
+  const bool in_place =
+      !ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+  if (in_place) {
+    stream_.open(path_, std::ios::binary | std::ios::trunc);
+    return static_cast<bool>(stream_);
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path temp = path_;
+    temp += os::path_from_utf8(".part-" + std::to_string(os::process_id()) + "-" +
+                               std::to_string(attempt));
+    const os::Creation made = os::create_new_file(temp);
+    if (made == os::Creation::exists) continue;
+    if (made == os::Creation::failed) return false;
+    stream_.open(temp, std::ios::binary | std::ios::trunc);
+    temp_ = std::move(temp);
+    return static_cast<bool>(stream_);
+  }
+  return false;
+}
+
+bool OutputFile::commit() {
+  stream_.flush();
+  if (!stream_) return false;
+  stream_.close();
+  if (stream_.fail()) return false;
+  if (temp_.empty()) return true;
+  if (!os::replace_file(temp_, path_)) return false;
+  temp_.clear();
+  return true;
+}
+
+}  // namespace motorlab

@@ -1,0 +1,51 @@
+// The runner command lines on which two builds must agree to the last digit: every station's
+// default run with its whole state after every step, its cycle table and chart points written
+// to files (one under a Cyrillic name), 50 factors across its working range, the table of bad
+// factor texts, and a sweep on several threads. One command line a line, its words each ended
+// by the unit separator (0x1f), so that empty words and blanks survive; scripts/compare-windows.sh
+// runs them through both runners.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "numeric/number_text.h"
+#include "tests/apps/bad_input_table.h"
+#include "variants/variants.h"
+
+namespace motorlab {
+namespace {
+
+constexpr int factors_per_station = 50;
+constexpr NumberFormat point{'.'};
+
+void print(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) {
+    line += w;
+    line += '\x1f';
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+}  // namespace motorlab
+
+int main() {
+  using namespace motorlab;
+  for (const Variant& v : catalogue()) {
+    const std::string s(v.name);
+    print({"run", s, "--digits", "21", "--states", "-", "--cycles", "cycles.csv", "--trace",
+           "трасса точек.csv"});
+    // From half to one and a half times the default, as a student's sweep around it would go.
+    const real x0 = parse_real(v.default_factor_text, NumberFormat{','});
+    for (int i = 0; i < factors_per_station; ++i) {
+      const real x = x0 * (0.5L + static_cast<real>(i) / (factors_per_station - 1));
+      print({"run", s, format_real(x, point, 15), "--digits", "21", "--states", "-"});
+    }
+    for (const bad_input::Case& c : bad_input::cases_of(v.name))
+      print({"run", s, bad_input::for_the_runner(c.text), "--digits", "21"});
+    print({"sweep", s, format_real(x0 * 0.5L, point), format_real(x0 * 1.5L, point), "50", "--jobs",
+           "4", "--digits", "21"});
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,275 @@
+// The runner's pictures, end to end: each kind as SVG and as PNG, an overlay of two runs, and
+// the inputs `plot` refuses without leaving anything under the picture's name.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/runner/runner_cli.h"
+
+namespace motorlab {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome motorlab(std::vector<std::string_view> args) {
+  std::ostringstream out, err;
+  const int status = run_command_line(args, out, err, false);
+  return {status, out.str(), err.str()};
+}
+
+std::string temp_path(std::string_view name) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "motorlab_pictures_" + test->name() + "_" + std::string(name);
+}
+
+void write_file(const std::string& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Svg {
+  bool valid = false;
+  // Line segments drawn with each stroke colour ("#800080"), and every text shown.
+  std::map<QString, int> segments;
+  QStringList texts;
+};
+
+// Qt Charts draws a line series as one polyline per segment inside a group of its pen.
+Svg read_svg(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  Svg svg;
+  if (!file.open(QIODevice::ReadOnly)) return svg;
+  QXmlStreamReader xml(&file);
+  std::vector<QString> strokes{""};
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const QString stroke = xml.attributes().value("stroke").toString();
+      strokes.push_back(stroke.isEmpty() ? strokes.back() : stroke);
+      if (xml.name() == QStringLiteral("polyline")) ++svg.segments[strokes.back()];
+      if (xml.name() == QStringLiteral("text")) svg.texts << xml.readElementText().trimmed();
+      if (xml.isEndElement()) strokes.pop_back();  // readElementText ends on the end tag
+    } else if (xml.isEndElement()) {
+      strokes.pop_back();
+    }
+  }
+  svg.valid = !xml.hasError();
+  return svg;
+}
+
+void expect_png(const std::string& path) {
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(path), "PNG")) << path;
+  EXPECT_EQ(image.size(), QSize(960, 600));
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 3)
+    for (int x = 0; x < image.width(); x += 3)
+      colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 20) << "a picture of more than a few colours";
+}
+
+int points_of(const std::string& csv) {
+  int n = 0;
+  std::istringstream in(csv);
+  for (std::string line; std::getline(in, line);)
+    n += !line.empty() && line[0] >= '0' && line[0] <= '9';
+  return n;
+}
+
+// Each kind: the SVG parses and holds a line of the curve's colour with a segment between each
+// two of its points; the PNG decodes at its size.
+TEST(Pictures, EachKindAsSvgAndAsPng) {
+  const std::string trace = temp_path("trace.csv"), states = temp_path("states.csv"),
+                    sweep = temp_path("sweep.csv"), cycles = temp_path("cycles.csv");
+  ASSERT_EQ(
+      motorlab({"run", "motorlab-3", "--trace", trace, "--states", states, "--cycles", cycles})
+          .status,
+      exit_ok);
+  const Outcome swept = motorlab({"sweep", "motorlab-5", "0.001", "0.2", "5"});
+  ASSERT_EQ(swept.status, exit_run_failed);  // the first factor stalls
+  write_file(sweep, swept.out);
+  const int trace_points = points_of(read_file(trace));
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stroke;
+    int segments_at_least;
+  } cases[] = {
+      {"chart", {"run", "motorlab-3", "--plot"}, "#800080", trace_points - 1},
+      // Qt Charts leaves out points less than a pixel from the last one drawn: of the last
+      // cycle's 1400 states a few hundred remain.
+      {"pv", {"run", "motorlab-3", "--pv"}, "#800080", 200},
+      {"pv-log", {"run", "motorlab-3", "--log", "--pv"}, "#800080", 200},
+      {"sweep", {"sweep", "motorlab-5", "0.001", "0.2", "5", "--plot"}, "#ff0000", 3},
+      {"plot-states", {"plot", states, "--x", "volume_m3", "--output"}, "#800080", 1000},
+      {"plot-sweep", {"plot", sweep, "--output"}, "#ff0000", 3},
+      {"plot-cycles", {"plot", cycles, "--output"}, "#800080", 6},  // IMEP of the 7 cycles
+  };
+  for (const auto& c : cases) {
+    for (const char* suffix : {".svg", ".PNG"}) {
+      SCOPED_TRACE(std::string(c.name) + suffix);
+      const std::string picture = temp_path(std::string(c.name) + suffix);
+      std::vector<std::string_view> args(c.args.begin(), c.args.end());
+      args.push_back(picture);
+      const Outcome r = motorlab(args);
+      EXPECT_EQ(r.status, c.args[0] == "sweep" ? exit_run_failed : exit_ok) << r.err;
+      ASSERT_TRUE(std::filesystem::exists(picture));
+      if (suffix == std::string_view(".svg")) {
+        Svg svg = read_svg(picture);
+        EXPECT_TRUE(svg.valid);
+        EXPECT_GE(svg.segments[c.stroke], c.segments_at_least);
+        EXPECT_FALSE(svg.texts.filter(QStringLiteral(", ")).isEmpty()) << "axis titles with units";
+      } else {
+        expect_png(picture);
+      }
+      std::filesystem::remove(picture);
+    }
+  }
+  // The failed factor is marked, with its legend entry.
+  const std::string marked = temp_path("marked.svg");
+  motorlab({"sweep", "motorlab-5", "0.001", "0.2", "5", "--plot", marked});
+  EXPECT_TRUE(read_svg(marked).texts.contains(QStringLiteral("расчёт прерван")));
+  for (const std::string& p : {trace, states, sweep, cycles, marked})
+    std::filesystem::remove(p);
+}
+
+// Two runs on one picture, each in its own colour and named in the legend.
+TEST(Pictures, OverlayOfTwoRuns) {
+  const std::string a = temp_path("a.csv"), b = temp_path("b.csv"), both = temp_path("both.svg");
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", a}).status, exit_ok);
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "0.03", "--trace", b, "--decimal-comma"}).status,
+            exit_ok);
+  const Outcome r = motorlab({"plot", a, b, "--output", both});
+  ASSERT_EQ(r.status, exit_ok) << r.err;
+  Svg svg = read_svg(both);
+  ASSERT_TRUE(svg.valid);
+  const int points = points_of(read_file(a));
+  EXPECT_GE(svg.segments["#ff0000"], points - 1);  // the station's own colour
+  EXPECT_GE(svg.segments["#0000ff"], points - 1);  // the next one's
+  const auto name = [](const std::string& p) {
+    return QString::fromStdString(std::filesystem::path(p).filename().string());
+  };
+  EXPECT_TRUE(svg.texts.contains(name(a)));
+  EXPECT_TRUE(svg.texts.contains(name(b)));
+  for (const std::string& p : {a, b, both})
+    std::filesystem::remove(p);
+}
+
+// What `plot` refuses: a clear message, status 1 (the inputs or the output) or 2 (the command
+// line), and nothing under the picture's name.
+TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
+  const std::string good = temp_path("good.csv");
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", good}).status, exit_ok);
+  const std::string text = read_file(good);
+  const std::string last_line = text.substr(text.rfind('\n', text.size() - 2) + 1);
+
+  const struct {
+    const char* name;
+    std::string content;  // written to the input; "" and no file for "missing"
+    std::vector<std::string> options;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"missing", "", {}, exit_run_failed, "no such file"},
+      {"empty", "", {}, exit_run_failed, "the file is empty"},
+      {"foreign", "a,b\n1,2\n", {}, exit_run_failed, "not a CSV of the motorlab runner"},
+      {"unknown-station",
+       "# station: motorlab-4 (x)\nt,y\n1,2\n# response: 1\n",
+       {},
+       exit_run_failed,
+       "its station is unknown"},
+      {"cut-in-a-line",
+       text.substr(0, text.size() / 2),
+       {},
+       exit_run_failed,
+       "its last line is incomplete"},
+      {"cut-at-a-line",
+       text.substr(0, text.size() - last_line.size()),
+       {},
+       exit_run_failed,
+       "no closing '#' line"},
+      {"header-only",
+       text.substr(0, text.find("0.001,")),
+       {},
+       exit_run_failed,
+       "no closing '#' line"},
+      {"short-row",
+       "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1\n# response: 1\n",
+       {},
+       exit_run_failed,
+       "line 3 has 1 fields, the header 2"},
+      {"text-in-a-number",
+       "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,abc\n# response: 1\n",
+       {},
+       exit_run_failed,
+       "line 3, column y_g: 'abc' is not a number"},
+      {"no-header",
+       "# station: motorlab-8 (ДВС 8)\n# response: 1\n",
+       {},
+       exit_run_failed,
+       "no header line"},
+      {"unknown-column", text, {"--y", "pressure_Pa"}, exit_usage, "has no column 'pressure_Pa'"},
+      {"unwritable", text, {}, exit_run_failed, "could not be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string input = temp_path(std::string(c.name) + ".csv");
+    if (std::string_view(c.name) != "missing") write_file(input, c.content);
+    const std::string picture = std::string_view(c.name) == "unwritable"
+                                    ? "/nonexistent-directory/p.png"
+                                    : temp_path(std::string(c.name) + ".png");
+    std::vector<std::string_view> args = {"plot", input, "--output", picture};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = motorlab(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    std::filesystem::remove(input);
+  }
+  // A directory is no file to plot, and a failed picture leaves no part file beside its name.
+  const std::string dir = temp_path("dir");
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(motorlab({"plot", dir, "--output", dir + "/p.png"}).status, exit_run_failed);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(good);
+}
+
+// A run that fails still draws its chart up to the failure; its indicator diagram needs one
+// complete cycle.
+TEST(Pictures, PicturesOfAFailedRun) {
+  const std::string chart = temp_path("chart.png"), pv = temp_path("pv.png");
+  const Outcome stalled = motorlab({"run", "motorlab-5", "0.001", "--plot", chart, "--pv", pv});
+  EXPECT_EQ(stalled.status, exit_run_failed);
+  expect_png(chart);
+  expect_png(pv);  // it stalls in cycle 6
+  const Outcome early = motorlab({"run", "motorlab-1", "0", "--pv", pv + ".png"});
+  EXPECT_EQ(early.status, exit_run_failed);
+  EXPECT_NE(early.err.find("no complete cycle"), std::string::npos) << early.err;
+  EXPECT_FALSE(std::filesystem::exists(pv + ".png"));
+  for (const std::string& p : {chart, pv})
+    std::filesystem::remove(p);
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,652 @@
+// The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/runner/runner_cli.h"
+#include "apps/runner/runner_csv.h"
+#include "apps/runner/runner_pictures.h"
+#include "run/state_trace.h"
+#include "tests/apps/program_output.h"
+#include "tests/run/stored_results.h"
+
+namespace motorlab {
+namespace {
+
+// The stored default responses, as the runner prints them.
+const std::string motorlab_8_response(testing::stored_run("motorlab-8").response);
+const std::string motorlab_8_response_21(testing::stored_run("motorlab-8").response_21);
+const std::string motorlab_3b_response(testing::stored_run("motorlab-3b").response);
+const std::string motorlab_5_response(testing::stored_run("motorlab-5").response);
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome motorlab(std::vector<std::string_view> args, bool show_progress = false) {
+  std::ostringstream out, err;
+  const int status = run_command_line(args, out, err, show_progress);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    result.push_back(line);
+  return result;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Named after the test and the process, so that builds testing side by side keep apart.
+std::string temp_path(std::string_view name) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "motorlab_" + std::to_string(getpid()) + "_" + test->name() + "_" +
+         std::string(name);
+}
+
+constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program, from CMake
+
+constexpr std::string_view stall_message =
+    "Двигатель остановился: коленчатый вал не вращается, расчёт прерван";
+
+TEST(Runner, ListsEveryStation) {
+  const Outcome r = motorlab({"list"});
+  EXPECT_EQ(r.status, exit_ok);
+  const auto rows = lines(r.out);
+  ASSERT_EQ(rows.size(), catalogue().size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_TRUE(rows[i].starts_with(std::string(catalogue()[i].name) + " ")) << rows[i];
+  const auto motorlab_8 = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+    return row.starts_with("motorlab-8 ");
+  });
+  ASSERT_NE(motorlab_8, rows.end());
+  EXPECT_NE(motorlab_8->find("intake valve plate diameter [m], default 0.0368"), std::string::npos);
+}
+
+TEST(Runner, RunPrintsTheResponse) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string out;
+  } cases[] = {
+      {{"run", "motorlab-8"}, motorlab_8_response + "\n"},  // the station's own "0,0368"
+      {{"run", "motorlab-8", "0.0368"}, motorlab_8_response + "\n"},
+      {{"run", "motorlab-8", "--digits", "21"}, motorlab_8_response_21 + "\n"},
+      {{"run", "--digits=4", "motorlab-8", "0.0368"}, "0.5045\n"},
+      {{"run", "motorlab-3b"}, motorlab_3b_response + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string err;
+  } cases[] = {
+      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value\n"},
+      {{"run", "motorlab-1", "0"}, "Floating point division by zero\n"},
+      {{"run", "motorlab-5", "0.001"}, std::string(stall_message) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_run_failed);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Runner, UsageErrorsExitWithTwo) {
+  const std::vector<std::string_view> cases[] = {
+      {},
+      {"frobnicate"},
+      {"list", "motorlab-8"},
+      {"run"},
+      {"run", "motorlab-4"},
+      {"run", "motorlab-8", "0.03", "0.04"},
+      {"run", "motorlab-8", "--jobs", "2"},
+      {"run", "motorlab-8", "--bogus"},
+      {"run", "motorlab-8", "0.03", "-x"},  // "-x" is no option but a second factor
+      {"run", "motorlab-8", "--trace"},
+      {"run", "motorlab-8", "--trace="},
+      {"run", "motorlab-8", "--trace", "--digits", "3"},
+      {"run", "motorlab-8", "--digits"},
+      {"run", "motorlab-8", "--digits", "0"},
+      {"run", "motorlab-8", "--digits", "22"},
+      {"run", "motorlab-8", "--digits", "7x"},
+      {"run", "motorlab-8", "--digits", "99999999999999999999"},
+      {"sweep", "motorlab-8", "0.03", "0.04"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "3", "4"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "0"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "-1"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2.5"},
+      {"sweep", "motorlab-8", "0,03", "0.04", "2"},
+      {"sweep", "motorlab-8", "0.03", "nan", "2"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--trace", "-"},
+      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--cycles"},
+      // Two outputs to one place.
+      {"run", "motorlab-8", "--trace", "-", "--cycles"},
+      {"run", "motorlab-8", "--cycles", "-", "--trace", "-"},
+      {"run", "motorlab-8", "--trace", "both.csv", "--cycles=both.csv"},
+      {"run", "motorlab-8", "--cycles="},
+      {"sweep", "motorlab-0", "0.03", "0.04", "2"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (auto a : args)
+      shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const Outcome r = motorlab(args);
+    EXPECT_EQ(r.status, exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
+    EXPECT_NE(r.err.find("usage: motorlab list"), std::string::npos);
+  }
+  const Outcome help = motorlab({"--help"});
+  EXPECT_EQ(help.status, exit_ok);
+  EXPECT_TRUE(help.out.starts_with("usage: motorlab list"));
+}
+
+void expect_trace_of_the_reference_run(const std::string& trace) {
+  const auto rows = lines(trace);
+  ASSERT_EQ(rows.size(), 4u + 5554u + 1u);  // a point after every step
+  EXPECT_EQ(rows[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(rows[1], "# factor: intake valve plate diameter = 0.0368 m");
+  EXPECT_EQ(rows[2], "# plotted: net intake mass of the current cycle [g] against run time [s]");
+  EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
+  EXPECT_EQ(rows[4], "5e-05,0");
+  EXPECT_EQ(rows[5557], "0.2777,0");
+  EXPECT_EQ(rows[5558],
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response + " g");
+}
+
+TEST(Runner, TraceToStandardOutputAndToAFile) {
+  const Outcome to_out = motorlab({"run", "motorlab-8", "--trace", "-"});
+  EXPECT_EQ(to_out.status, exit_ok);
+  expect_trace_of_the_reference_run(to_out.out);
+
+  const std::string path = temp_path("trace.csv");
+  const Outcome to_file = motorlab({"run", "motorlab-8", "0.0368", "--trace", path});
+  EXPECT_EQ(to_file.status, exit_ok);
+  EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
+  const std::string written = read_file(path);
+  EXPECT_EQ(written, to_out.out);
+  std::remove(path.c_str());
+}
+
+// An output appears under its name whole, and nothing else is left beside it: not after a
+// run, not when its name is a directory.
+TEST(Runner, OutputsLeaveNothingButThemselves) {
+  const std::string dir = temp_path("outputs");
+  std::filesystem::create_directories(dir);
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace", dir + "/t.csv", "--states",
+                              dir + "/s.csv", "--cycles", dir + "/c.csv"});
+  EXPECT_EQ(r.status, exit_run_failed);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"c.csv", "s.csv", "t.csv"}));
+
+  std::filesystem::create_directories(dir + "/d.csv");
+  const Outcome into_directory = motorlab({"run", "motorlab-8", "--states", dir + "/d.csv"});
+  EXPECT_EQ(into_directory.status, exit_run_failed);
+  EXPECT_NE(into_directory.err.find("cannot write the states file"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/d.csv"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4);
+  std::filesystem::remove_all(dir);
+}
+
+// The points of a failed run are kept, and the trace says that the run failed.
+TEST(Runner, TraceOfAFailedRun) {
+  const std::string path = temp_path("stall.csv");
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace=" + path});
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_EQ(r.err, std::string(stall_message) + "\n");
+  const auto rows = lines(read_file(path));
+  ASSERT_GT(rows.size(), 100u);
+  EXPECT_EQ(rows[1], "# factor: boost pressure = 0.001 MPa");
+  EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
+  // The message holds a comma: the line is quoted, so that a spreadsheet keeps it in one cell.
+  EXPECT_EQ(rows.back(), "\"# run failed: " + std::string(stall_message) + "\"");
+  std::remove(path.c_str());
+
+  const Outcome unwritable =
+      motorlab({"run", "motorlab-8", "--trace", "/nonexistent-directory/trace.csv"});
+  EXPECT_EQ(unwritable.status, exit_run_failed);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_NE(unwritable.err.find("cannot write the trace file"), std::string::npos);
+}
+
+// Lines of a CSV text that are not comments.
+std::vector<std::string> csv_lines(const std::string& text) {
+  std::vector<std::string> result;
+  for (const std::string& line : lines(text))
+    if (!line.starts_with("#") && !line.starts_with("\"#")) result.push_back(line);
+  return result;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result(1);
+  for (char c : line) {
+    if (c == ',') {
+      result.emplace_back();
+    } else {
+      result.back() += c;
+    }
+  }
+  return result;
+}
+
+constexpr std::string_view cycle_columns =
+    "cycle,from_deg,to_deg,fresh_charge_g,intake_net_g,mass_at_ivc_g,volumetric_efficiency,"
+    "p_max_MPa,p_max_at_deg,temp_max_K,temp_max_at_deg,omega_mean_rad_s,omega_end_rad_s,"
+    "indicated_work_J,imep_MPa,indicated_efficiency,indicated_power_kW,q_comb_J,q_wall_J,q_rad_J,h_"
+    "in_J,h_out_J,friction_work_J,energy_change_J,energy_terms_J,"
+    "residual_J,residual_pct_of_fuel_heat,cv_term_J,residual_less_cv_term_pct_of_fuel_heat";
+
+// The table follows the response; a word after --cycles that is a number or a station is no
+// file name.
+TEST(Runner, CyclesTableAfterTheResponse) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::string response;
+  } cases[] = {
+      {{"run", "motorlab-8", "--cycles"}, motorlab_8_response},
+      {{"run", "motorlab-8", "--cycles", "0.0368"}, motorlab_8_response},
+      {{"run", "--cycles", "motorlab-8", "0.0368"}, motorlab_8_response},
+      {{"run", "motorlab-8", "--cycles", "--digits", "3"}, "0.505"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.err, "");
+    const auto rows = lines(r.out);
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows[0], c.response);
+    EXPECT_EQ(rows[1], "");
+    EXPECT_EQ(rows[2], "What each cycle did");
+    // Three tables of seven cycles each, the row of cycle 1 from the initial 69.9 degrees.
+    int cycle_rows = 0;
+    for (const std::string& row : rows)
+      cycle_rows += row.starts_with("    ") && row.find_first_not_of(' ') == 4;
+    EXPECT_EQ(cycle_rows, 21);
+    EXPECT_TRUE(rows[5].starts_with("    1    69.9   720.1  0.5072")) << rows[5];
+    EXPECT_NE(r.out.find("Energy balance of the gas"), std::string::npos);
+  }
+}
+
+TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
+  const std::string path = temp_path("cycles.csv");
+  const Outcome to_file = motorlab({"run", "motorlab-8", "--cycles", path});
+  EXPECT_EQ(to_file.status, exit_ok);
+  EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
+  const std::string written = read_file(path);
+  std::remove(path.c_str());
+
+  const auto all = lines(written);
+  ASSERT_EQ(all.size(), 5u + 1u + 7u + 1u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368 m");
+  EXPECT_EQ(all.back(),
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response + " g");
+  const auto rows = csv_lines(written);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0], cycle_columns);
+  const std::size_t columns = fields(rows[0]).size();
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const auto row = fields(rows[i]);
+    ASSERT_EQ(row.size(), columns) << rows[i];
+    EXPECT_EQ(row[0], std::to_string(i));
+  }
+  EXPECT_EQ(fields(rows[1])[1], "69.9008510059604");   // 1.22 rad
+  EXPECT_EQ(fields(rows[7])[3], motorlab_8_response);  // the response was booked in cycle 7
+
+  const Outcome to_out = motorlab({"run", "motorlab-8", "--cycles", "-"});
+  EXPECT_EQ(to_out.status, exit_ok);
+  EXPECT_EQ(to_out.out, written);
+  const std::string equals_path = temp_path("cycles=.csv");
+  EXPECT_EQ(motorlab({"run", "motorlab-8", "--cycles=" + equals_path}).status, exit_ok);
+  EXPECT_EQ(read_file(equals_path), written);
+  std::remove(equals_path.c_str());
+
+  // A fuel build books no fresh charge: the field is empty, the columns are the same.
+  const Outcome fuel = motorlab({"run", "motorlab-3", "--cycles", "-"});
+  EXPECT_EQ(fuel.status, exit_ok);
+  const auto fuel_rows = csv_lines(fuel.out);
+  ASSERT_EQ(fuel_rows.size(), 8u);
+  for (std::size_t i = 1; i < fuel_rows.size(); ++i) {
+    const auto row = fields(fuel_rows[i]);
+    ASSERT_EQ(row.size(), columns);
+    EXPECT_EQ(row[3], "");
+    EXPECT_NE(row[4], "");
+  }
+}
+
+// The report only watches: the response and every point of the trace are the same to the last
+// digit with it.
+TEST(Runner, ResponseAndTraceAreTheSameWithCycles) {
+  for (std::string_view station : {"motorlab-8", "motorlab-1", "motorlab-5", "motorlab-3b"}) {
+    SCOPED_TRACE(station);
+    const std::string plain = temp_path("plain.csv"), watched = temp_path("watched.csv"),
+                      cycles = temp_path("cycles.csv");
+    const Outcome without = motorlab({"run", station, "--digits", "21", "--trace", plain});
+    const Outcome with =
+        motorlab({"run", station, "--digits", "21", "--trace", watched, "--cycles", cycles});
+    EXPECT_EQ(without.status, exit_ok);
+    EXPECT_EQ(with.status, exit_ok);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(read_file(watched), read_file(plain));
+    EXPECT_GT(read_file(plain).size(), 1000u);
+    EXPECT_EQ(csv_lines(read_file(cycles)).size(), 8u);
+    for (const std::string& p : {plain, watched, cycles})
+      std::remove(p.c_str());
+  }
+}
+
+// The cycles of a failed run up to where it stopped, and a line that says so.
+TEST(Runner, CyclesOfAFailedRun) {
+  const std::string path = temp_path("stall.csv");
+  const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--cycles", path});
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string(stall_message) + "\n");
+  const std::string written = read_file(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(lines(written).back(), "\"# run failed: " + std::string(stall_message) + "\"");
+  EXPECT_EQ(csv_lines(written).size(), 1u + 6u);  // it stalls in cycle 6
+
+  const Outcome table = motorlab({"run", "motorlab-5", "0.001", "--cycles"});
+  EXPECT_EQ(table.status, exit_run_failed);
+  EXPECT_TRUE(table.out.starts_with("What each cycle did\n")) << table.out;
+  EXPECT_TRUE(table.out.ends_with("The run failed in cycle 6; its row ends where the run did.\n"));
+  EXPECT_EQ(table.err, std::string(stall_message) + "\n");
+
+  // No run for a report that cannot be written.
+  const Outcome unwritable =
+      motorlab({"run", "motorlab-8", "--cycles", "/nonexistent-directory/cycles.csv"});
+  EXPECT_EQ(unwritable.status, exit_run_failed);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_NE(unwritable.err.find("cannot write the cycles file"), std::string::npos);
+}
+
+// The rows come in factor order on any number of threads, and each is what a single run of
+// its factor text gives.
+TEST(Runner, SweepInFactorOrderOnAnyNumberOfJobs) {
+  const Outcome one = motorlab({"sweep", "motorlab-8", "0.03", "0.04", "5", "--jobs", "1"});
+  const Outcome three = motorlab({"sweep", "--jobs=3", "motorlab-8", "0.03", "0.04", "5"});
+  EXPECT_EQ(one.status, exit_ok);
+  EXPECT_EQ(three.status, exit_ok);
+  EXPECT_EQ(three.out, one.out);
+  const auto all = lines(one.out);
+  ASSERT_EQ(all.size(), 3u + 6u + 1u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter [m] from 0.03 to 0.04 in 5 runs");
+  EXPECT_EQ(all[2], "# response: fresh-charge mass of the last cycle [g]");
+  EXPECT_EQ(all.back(), "# runs: 5 of which 0 failed");
+  const auto rows = csv_lines(one.out);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], "intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,error");
+  const char* factors[] = {"0.03", "0.0325", "0.035", "0.0375", "0.04"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::string& row = rows[i + 1];
+    ASSERT_TRUE(row.starts_with(std::string(factors[i]) + ",")) << row;
+    ASSERT_TRUE(row.ends_with(",")) << row;  // no error
+    const Outcome single = motorlab({"run", "motorlab-8", factors[i]});
+    EXPECT_EQ(row, std::string(factors[i]) + "," + lines(single.out).at(0) + ",");
+  }
+}
+
+// A sweep runs its grid values as a user would type them, at 15 digits whatever --digits
+// says, and --digits shapes only the responses: each row is what `run` of its factor text gives
+// at the same --digits.
+TEST(Runner, SweepFactorsAreTheGridValuesAtAnyDigits) {
+  const struct {
+    std::vector<std::string_view> args;
+    std::vector<std::string_view> factors;
+  } cases[] = {
+      // At 2 digits both factors would run as 0.013 and stall.
+      {{"sweep", "motorlab-2", "0.0132", "0.0133", "2", "--digits", "2"}, {"0.0132", "0.0133"}},
+      // At 21 digits the grid point 0.09 would run as 0.0899999999999999999965.
+      {{"sweep", "motorlab-1", "0.06", "0.09", "3", "--digits", "21"}, {"0.06", "0.075", "0.09"}},
+      {{"sweep", "motorlab-8", "0.03", "0.04", "3", "--digits", "4"}, {"0.03", "0.035", "0.04"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const std::string_view digits = c.args.back();
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_ok) << r.out;
+    const auto rows = csv_lines(r.out);
+    ASSERT_EQ(rows.size(), 1 + c.factors.size());
+    for (std::size_t i = 0; i < c.factors.size(); ++i) {
+      const Outcome single = motorlab({"run", c.args[1], c.factors[i], "--digits", digits});
+      ASSERT_EQ(single.status, exit_ok);
+      EXPECT_EQ(rows[i + 1], std::string(c.factors[i]) + "," + lines(single.out).at(0) + ",");
+    }
+  }
+}
+
+TEST(Runner, SweepRowsOfFailedRuns) {
+  const Outcome r = motorlab({"sweep", "motorlab-5", "0.001", "0.1", "3", "--jobs", "2"});
+  EXPECT_EQ(r.status, exit_run_failed);
+  const auto rows = csv_lines(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(lines(r.out).back(), "# runs: 3 of which 1 failed");
+  // The message holds a comma, so its field is quoted.
+  EXPECT_EQ(rows[1], "0.001,,\"" + std::string(stall_message) + "\"");
+  EXPECT_EQ(rows[2].substr(0, 7), "0.0505,");
+  EXPECT_EQ(rows[3], "0.1," + motorlab_5_response + ",");
+
+  const Outcome fault = motorlab({"sweep", "motorlab-1", "0", "0", "1"});
+  EXPECT_EQ(fault.status, exit_run_failed);
+  EXPECT_EQ(fault.out,
+            "# station: motorlab-1 (ДВС 1)\n"
+            "# factor: cycle fuel mass [g] from 0 to 0 in 1 runs\n"
+            "# response: highest gas temperature [degC]\n"
+            "cycle_fuel_mass_g,highest_gas_temperature_degC,error\n"
+            "0,,Floating point division by zero\n"
+            "# runs: 1 of which 1 failed\n");
+}
+
+TEST(Runner, ProgressOnlyWhenAsked) {
+  const std::vector<std::string_view> args = {"sweep", "motorlab-8", "0.0368", "0.0368", "2"};
+  EXPECT_EQ(motorlab(args, false).err, "");
+  const Outcome shown = motorlab(args, true);
+  EXPECT_EQ(shown.status, exit_ok);
+  EXPECT_NE(shown.err.find("2/2 runs"), std::string::npos) << shown.err;
+}
+
+// The whole state: the initial one and one row per step, every column named with its unit, and
+// the run the same to the last digit with it.
+TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
+  const std::string states = temp_path("states.csv"), plain = temp_path("plain.csv"),
+                    watched = temp_path("watched.csv");
+  const Outcome without = motorlab({"run", "motorlab-8", "--digits", "21", "--trace", plain});
+  const Outcome with =
+      motorlab({"run", "motorlab-8", "--digits", "21", "--trace", watched, "--states", states});
+  ASSERT_EQ(with.status, exit_ok);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(read_file(watched), read_file(plain));
+
+  const std::string text = read_file(states);
+  const RunnerCsv csv = read_runner_csv(text);
+  std::vector<std::string> expected(state_columns.begin(), state_columns.end());
+  EXPECT_EQ(csv.columns, expected);
+  // 5040 degrees from the initial 69.9 at about 0.86 degrees a step.
+  ASSERT_GT(csv.rows.size(), 5000u);
+  const double step_s = 5e-5;
+  for (std::size_t i = 0; i < csv.rows.size(); i += 500) {
+    ASSERT_EQ(csv.rows[i].size(), state_columns.size());
+    EXPECT_NEAR(*csv.rows[i][0], static_cast<double>(i) * step_s, 1e-9) << i;
+  }
+  EXPECT_TRUE(lines(text)[4].starts_with("0,69.90085100596043")) << lines(text)[4];  // 1.22 rad
+  const double last_angle = *csv.rows.back()[1];
+  EXPECT_GE(last_angle, 5040.0);
+  EXPECT_LT(*csv.rows[csv.rows.size() - 2][1], 5040.0);
+  EXPECT_EQ(lines(text).back(),
+            "# response: fresh-charge mass of the last cycle = " + motorlab_8_response_21 + " g");
+  for (const std::string& p : {states, plain, watched})
+    std::remove(p.c_str());
+
+  const Outcome to_out = motorlab({"run", "motorlab-5", "0.001", "--states", "-"});
+  EXPECT_EQ(to_out.status, exit_run_failed);
+  EXPECT_TRUE(lines(to_out.out).back().starts_with("\"# run failed: ")) << lines(to_out.out).back();
+}
+
+// Every CSV the runner writes, in both styles.
+std::vector<std::pair<std::string, std::string>> every_csv(bool decimal_comma) {
+  std::vector<std::string_view> comma;
+  if (decimal_comma) comma.push_back("--decimal-comma");
+  std::vector<std::pair<std::string, std::string>> files;
+  const auto add = [&](std::string name, std::vector<std::string_view> args) {
+    args.insert(args.end(), comma.begin(), comma.end());
+    files.emplace_back(name, motorlab(args).out);
+  };
+  add("trace", {"run", "motorlab-8", "--trace", "-"});
+  add("failed trace", {"run", "motorlab-5", "0.001", "--trace", "-"});
+  add("text factor", {"run", "motorlab-8", "1,5;\"x\"", "--trace", "-"});
+  add("states", {"run", "motorlab-3", "--states", "-"});
+  add("cycles", {"run", "motorlab-8", "--cycles", "-"});
+  add("sweep", {"sweep", "motorlab-5", "0.001", "0.1", "3"});
+  return files;
+}
+
+// A spreadsheet's CSV import splits a line at every field separator outside quotes: a `#` line
+// has none, or is one quoted field; every other line has as many fields as the header, each a
+// number in the style's form or empty (the sweep's messages aside).
+TEST(Runner, CsvLinesASpreadsheetReadsAsMeant) {
+  for (const bool comma : {false, true}) {
+    const char separator = comma ? ';' : ',';
+    for (const auto& [name, text] : every_csv(comma)) {
+      SCOPED_TRACE(name + (comma ? " with --decimal-comma" : ""));
+      ASSERT_FALSE(text.empty());
+      for (const std::string& line : lines(text)) {
+        if (line.starts_with("#")) {
+          EXPECT_EQ(line.find(separator), std::string::npos) << line;
+        } else if (line.starts_with("\"#")) {
+          EXPECT_EQ(split_csv_line(line, separator).size(), 1u) << line;
+        }
+      }
+      const RunnerCsv csv = read_runner_csv(text);  // throws where a row breaks the rules
+      EXPECT_EQ(csv.field_separator, separator);
+      for (const std::string& line : csv_lines(text)) {
+        EXPECT_EQ(line.find(comma ? '.' : ';'), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+// --decimal-comma writes the same numbers with ';' between fields and ',' in them.
+TEST(Runner, DecimalCommaCsvHoldsTheSameNumbers) {
+  const auto point = every_csv(false), comma = every_csv(true);
+  ASSERT_EQ(point.size(), comma.size());
+  for (std::size_t i = 0; i < point.size(); ++i) {
+    SCOPED_TRACE(point[i].first);
+    const auto a = csv_lines(point[i].second), b = csv_lines(comma[i].second);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t j = 0; j < a.size(); ++j) {
+      if (a[j].find('"') != std::string::npos) continue;  // a quoted message keeps its commas
+      std::string converted = a[j];
+      for (char& c : converted)
+        c = c == ',' ? ';' : c == '.' ? ',' : c;
+      EXPECT_EQ(b[j], converted);
+    }
+    const auto last = lines(comma[i].second).back();
+    if (last.starts_with("# response: ")) {
+      EXPECT_EQ(last.find('.'), std::string::npos) << last;
+      EXPECT_NE(last.find(','), std::string::npos) << last;
+    }
+  }
+}
+
+TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
+  const Outcome r = motorlab({"help"});
+  EXPECT_EQ(r.status, exit_ok);
+  for (const char* example :
+       {"\n  motorlab list\n", "\n  motorlab run motorlab-", "\n  motorlab sweep motorlab-",
+        "\n  motorlab plot ", "--decimal-comma", "default is ',' and '.'"}) {
+    EXPECT_NE(r.out.find(example), std::string::npos) << example;
+  }
+  // The stations as `list` shows them, with their factors' units.
+  EXPECT_NE(r.out.find(motorlab({"list"}).out), std::string::npos);
+  EXPECT_NE(r.out.find("boost pressure [MPa]"), std::string::npos);
+  // A build without Qt (the Windows runner) says so before anyone asks it for a picture.
+  EXPECT_EQ(r.out.find("built without Qt: it draws no pictures") == std::string::npos,
+            pictures_available());
+}
+
+// Through the program's own command line, as a shell or Explorer hands it over: a file name
+// with Cyrillic letters and a blank, written and then written again over the first file.
+TEST(Runner, TheProgramWritesUnderAnyNameAndReplacesTheFileItWroteBefore) {
+  const std::string name = temp_path("трасса точек.csv");
+  const std::filesystem::path path(
+      std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+  const auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* factor : {"0.0368", "0.03"}) {
+    SCOPED_TRACE(factor);
+    const testing::ProgramOutput run =
+        testing::run_program(runner_path, {"run", "motorlab-8", factor, "--trace", name});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, exit_ok) << run.output;
+    EXPECT_EQ(read(), motorlab({"run", "motorlab-8", factor, "--trace", "-"}).out);
+  }
+  // Nothing beside it: the file was written under another name and renamed over the old one.
+  int beside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    const std::u8string n = entry.path().filename().u8string();
+    if (n.starts_with(path.filename().u8string())) ++beside;
+  }
+  EXPECT_EQ(beside, 1);
+  std::filesystem::remove(path);
+}
+
+// The program itself: its exit status and standard output.
+TEST(Runner, TheProgram) {
+  const struct {
+    std::string args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"run motorlab-8", 0, motorlab_8_response + "\n"},
+      {"run motorlab-8 0,0368", 1, ""},
+      {"run motorlab-8 0.0368 extra", 2, ""},
+      {"", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const testing::ProgramOutput run = testing::run_program(runner_path, c.args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.output, c.out);
+    } else {
+      EXPECT_FALSE(run.output.empty());  // the message went to stderr
+    }
+  }
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,207 @@
+// The long checks of the correctly rounded functions, too slow for CI.
+//   crmath_check verify [N] [THREADS]   N arguments per function (default 10^7), half over the
+//       model's ranges and half over the whole domain, against GNU MPFR; prints the counts and
+//       exits 1 on any difference
+//   crmath_check search [N] [THREADS] [FUNCTION]   N arguments per function (or only FUNCTION:
+//       sin, cos, exp, log) and range: prints, as lines of
+//       tests/crmath_hard_cases.inc, the 12 per function and range whose exact value lies
+//       closest to a rounding boundary (a midpoint between two 80-bit numbers), and the 12
+//       closest of a structured family where the leading Taylor terms are exact
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/numeric/crmath_oracle.h"
+
+namespace {
+
+using namespace motorlab;
+using namespace motorlab::oracle;
+
+struct Found {
+  double log2_distance;  // log2 of the distance to the midpoint, in units in the last place
+  real x;
+};
+
+// How far the exact f(x) lies from the nearest midpoint, as log2 of the distance in units in
+// the last place of the rounded value (normal results only; others give 0).
+double midpoint_distance(Function f, real x) {
+  mpfr_t a, y, r, d;
+  mpfr_inits2(320, y, d, static_cast<mpfr_ptr>(nullptr));
+  mpfr_init2(a, 64);
+  mpfr_init2(r, 64);
+  mpfr_set_ld(a, x, MPFR_RNDN);
+  evaluate(f, y, a, MPFR_RNDN);
+  double out = 0.0;
+  mpfr_set(r, y, MPFR_RNDN);
+  if (mpfr_regular_p(r) && mpfr_get_exp(r) > -16381 && mpfr_get_exp(r) < 16384) {
+    mpfr_sub(d, y, r, MPFR_RNDN);                         // |d| <= half an ulp
+    mpfr_mul_2si(d, d, 64 - mpfr_get_exp(r), MPFR_RNDN);  // in ulps
+    mpfr_abs(d, d, MPFR_RNDN);
+    mpfr_ui_sub(d, 1, d, MPFR_RNDN);  // 1 - 2|d| ... computed as 1/2 - |d| below
+    mpfr_sub_d(d, d, 0.5, MPFR_RNDN);
+    if (mpfr_zero_p(d))
+      out = -1000.0;
+    else {
+      long e;
+      const double m = mpfr_get_d_2exp(&e, d, MPFR_RNDN);
+      out = std::log2(std::fabs(m)) + static_cast<double>(e);
+    }
+  }
+  mpfr_clears(a, y, r, d, static_cast<mpfr_ptr>(nullptr));
+  return out;
+}
+
+int verify(long n, int threads) {
+  int status = 0;
+  for (Function f : functions) {
+    std::atomic<long> wrong{0}, wrong_pair{0}, checked{0};
+    std::mutex print;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+      pool.emplace_back([&, t] {
+        use_80_bit_range();
+        crmath::set_arithmetic_state();
+        std::mt19937_64 gen(1000 * static_cast<unsigned>(f) + static_cast<unsigned>(t));
+        long local_wrong = 0, local_pair = 0, local = 0;
+        for (long i = t; i < n; i += threads) {
+          const real x = (i & 1) ? domain_argument(f, gen) : model_argument(f, gen);
+          const real want = correct(f, x);
+          const real got = ours(f, x);
+          ++local;
+          if (!same_bits(got, want)) {
+            if (local_wrong++ < 5) {
+              std::lock_guard lock(print);
+              std::printf("  %s(%La) = %La, correctly rounded %La\n", name(f), x, got, want);
+            }
+          }
+          if (f == Function::sin || f == Function::cos) {
+            const crmath::SinCos sc = crmath::sincos(x);
+            if (!same_bits(f == Function::sin ? sc.sin : sc.cos, got)) ++local_pair;
+          }
+        }
+        wrong += local_wrong;
+        wrong_pair += local_pair;
+        checked += local;
+      });
+    for (auto& th : pool)
+      th.join();
+    std::printf(
+        "%s: %ld arguments (%ld over the model's range, %ld over the whole domain), "
+        "%ld differ from MPFR%s\n",
+        name(f), checked.load(), (checked.load() + 1) / 2, checked.load() / 2, wrong.load(),
+        (f == Function::sin || f == Function::cos)
+            ? (", sincos differs " + std::to_string(wrong_pair.load())).c_str()
+            : "");
+    if (wrong || wrong_pair) status = 1;
+  }
+  return status;
+}
+
+// Arguments where a Taylor series with exactly representable leading terms puts the value next
+// to a midpoint: small odd multiples of powers of two for sin, cos and exp, and the neighbours of
+// 1 for log (log(1 + 2^-63) = 2^-63 - 2^-127 + ... is a midpoint plus 2^-190/3).
+std::vector<real> structured_arguments(Function f) {
+  std::vector<real> xs;
+  switch (f) {
+    case Function::sin:
+    case Function::cos:
+      for (int k = 26; k <= 40; ++k)
+        for (int a = 1; a < 4096; a += 2)
+          xs.push_back(std::ldexp(static_cast<real>(a), -k));
+      break;
+    case Function::exp:
+      for (int k = 56; k <= 72; ++k)
+        for (int a = 1; a < 4096; a += 2) {
+          xs.push_back(std::ldexp(static_cast<real>(a), -k));
+          xs.push_back(-std::ldexp(static_cast<real>(a), -k));
+        }
+      break;
+    case Function::log:
+      for (int a = 1; a < 65536; ++a) {
+        xs.push_back(1.0L + std::ldexp(static_cast<real>(a), -63));
+        xs.push_back(1.0L - std::ldexp(static_cast<real>(a), -64));
+      }
+      break;
+  }
+  return xs;
+}
+
+int search(long n, int threads, const std::string& only) {
+  constexpr std::size_t keep = 12;
+  for (Function f : functions) {
+    if (!only.empty() && only != name(f)) continue;
+    for (int range = 0; range < 3; ++range) {
+      const std::vector<real> structured =
+          range == 2 ? structured_arguments(f) : std::vector<real>{};
+      const long count = range == 2 ? static_cast<long>(structured.size()) : n;
+      std::vector<Found> best;
+      std::mutex m;
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+          // The widest exponent range: the distance of a value near the bottom of the 80-bit
+          // range to its midpoint lies below that range.
+          mpfr_set_emin(mpfr_get_emin_min());
+          mpfr_set_emax(mpfr_get_emax_max());
+          std::mt19937_64 gen(77 + 1000 * static_cast<unsigned>(f) + 100 * range +
+                              static_cast<unsigned>(t));
+          std::vector<Found> local;
+          for (long i = t; i < count; i += threads) {
+            const real x = range == 2 ? structured[static_cast<std::size_t>(i)]
+                           : range    ? domain_argument(f, gen)
+                                      : model_argument(f, gen);
+            if (f == Function::exp && std::fabs(x) <= 0x1p-65L) continue;  // rounds to 1 up front
+            if ((f == Function::sin || f == Function::cos) && std::fabs(x) < 0x1p-32L) continue;
+            const double d = midpoint_distance(f, x);
+            if (d == 0.0) continue;
+            local.push_back({d, x});
+            if (local.size() > 4 * keep) {
+              std::sort(local.begin(), local.end(), [](const Found& a, const Found& b) {
+                return a.log2_distance < b.log2_distance;
+              });
+              local.resize(keep);
+            }
+          }
+          std::lock_guard lock(m);
+          best.insert(best.end(), local.begin(), local.end());
+        });
+      for (auto& th : pool)
+        th.join();
+      std::sort(best.begin(), best.end(),
+                [](const Found& a, const Found& b) { return a.log2_distance < b.log2_distance; });
+      if (best.size() > keep) best.resize(keep);
+      for (const Found& c : best) {
+        const RealBits b = bits_of(c.x);
+        std::printf(
+            "    {Function::%s, 0x%016llxULL, 0x%04x},  // %La, 2^%.1f ulp from a midpoint\n",
+            name(f), static_cast<unsigned long long>(b.significand), b.sign_exponent, c.x,
+            c.log2_distance);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "verify";
+  const long n = argc > 2 ? std::atol(argv[2]) : 10000000;
+  const int threads = argc > 3 ? std::atoi(argv[3]) : 6;
+  if (n <= 0 || threads <= 0 || threads > 256) {
+    std::fprintf(stderr, "usage: crmath_check verify|search [N] [THREADS] [FUNCTION]\n");
+    return 2;
+  }
+  if (mode == "verify") return verify(n, threads);
+  if (mode == "search") return search(n, threads, argc > 4 ? argv[4] : "");
+  std::fprintf(stderr, "usage: crmath_check verify|search [N] [THREADS] [FUNCTION]\n");
+  return 2;
+}

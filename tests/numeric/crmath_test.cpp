@@ -1,0 +1,259 @@
+// The correctly rounded functions against GNU MPFR: a fixed sample over the model's ranges and
+// the whole domain, the committed hard cases, the slow method on its own, the edges of the
+// domain, and the special values with the flags the C library raises for them.
+#include "numeric/crmath.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "tests/numeric/crmath_oracle.h"
+
+namespace motorlab {
+namespace {
+
+using namespace oracle;
+
+std::string hex(real x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%La", x);
+  return text;
+}
+
+class Crmath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_80_bit_range();
+    crmath::set_arithmetic_state();
+  }
+};
+
+constexpr int fault_flags = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+real c_library(Function f, real x) {
+  switch (f) {
+    case Function::sin:
+      return sinl(x);
+    case Function::cos:
+      return cosl(x);
+    case Function::exp:
+      return expl(x);
+    case Function::log:
+      return logl(x);
+  }
+  return 0.0L;
+}
+
+TEST_F(Crmath, AFixedSampleOverTheModelsRangesAndTheWholeDomainIsCorrectlyRounded) {
+  for (Function f : functions) {
+    SCOPED_TRACE(name(f));
+    std::mt19937_64 gen(20261222 + static_cast<int>(f));
+    int wrong = 0, flagged = 0;
+    for (int i = 0; i < 40000; ++i) {
+      const real x = (i & 1) ? domain_argument(f, gen) : model_argument(f, gen);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const real got = ours(f, x);
+      const int flags = std::fetestexcept(fault_flags);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      const volatile real theirs = c_library(f, x);
+      static_cast<void>(theirs);
+      if (flags != std::fetestexcept(fault_flags) && ++flagged <= 3)
+        ADD_FAILURE() << name(f) << "(" << hex(x)
+                      << ") raised other fault flags than the C library";
+      const real want = correct(f, x);
+      if (!same_bits(got, want) && ++wrong <= 5)
+        ADD_FAILURE() << name(f) << "(" << hex(x) << ") = " << hex(got) << ", correctly rounded "
+                      << hex(want);
+    }
+  }
+}
+
+TEST_F(Crmath, SincosGivesTheBitsOfSinAndCos) {
+  std::mt19937_64 gen(5);
+  for (int i = 0; i < 20000; ++i) {
+    const real x =
+        (i & 1) ? domain_argument(Function::sin, gen) : model_argument(Function::sin, gen);
+    const crmath::SinCos sc = crmath::sincos(x);
+    ASSERT_TRUE(same_bits(sc.sin, crmath::sin(x))) << hex(x);
+    ASSERT_TRUE(same_bits(sc.cos, crmath::cos(x))) << hex(x);
+  }
+}
+
+TEST_F(Crmath, HardCasesAreCorrectlyRoundedByBothMethods) {
+  for (const HardCase& c : hard_cases) {
+    const real x = from_bits(c.significand, c.sign_exponent);
+    const real want = correct(c.f, x);
+    EXPECT_TRUE(same_bits(ours(c.f, x), want)) << name(c.f) << "(" << hex(x) << ")";
+    EXPECT_TRUE(same_bits(slow(c.f, x), want)) << "slow " << name(c.f) << "(" << hex(x) << ")";
+  }
+}
+
+// Arguments at the ends of each fast path, next to multiples of pi/2, near 1 for the logarithm,
+// and where the exponential's result is subnormal or next to overflow.
+const struct EdgeCase {
+  Function f;
+  real x;
+} edge_cases[] = {
+    {Function::sin, 0x1.921fb54442d18469p+0L},  // the 80-bit number nearest pi/2
+    {Function::sin, 0x1.921fb54442d18469p+1L},  // ... pi
+    {Function::sin, 0x1.921fb54442d18469p+2L},  // ... 2 pi
+    {Function::cos, 0x1.921fb54442d18469p+0L},
+    {Function::cos, 0x1.921fb54442d18469p+1L},
+    {Function::cos, -0x1.921fb54442d1846ap+0L},
+    {Function::sin, 0x1p-32L},
+    {Function::cos, 0x1p-32L},
+    {Function::sin, -0x1.fffffffffffffffep-33L},
+    {Function::sin, 0x1p+63L},
+    {Function::cos, 0x1p+16000L},
+    {Function::sin, 0x1.fffffffffffffffep+16383L},
+    {Function::cos, -0x1.fffffffffffffffep+16383L},
+    {Function::sin, 0x1.5555555555555556p+100L},
+    {Function::exp, 0x1p-65L},
+    {Function::exp, -0x1p-65L},
+    {Function::exp, 0x1.0000000000000002p-65L},
+    {Function::exp, -0x1.0000000000000002p-65L},
+    {Function::exp, 0x1p-64L},
+    {Function::exp, 1e-10L},
+    {Function::exp, -1e-10L},
+    {Function::exp, 8191.9L},
+    {Function::exp, 8192.0L},
+    {Function::exp, 11356.5L},
+    {Function::exp, 11356.523406294143949L},
+    {Function::exp, 11356.5234062941439494L},
+    {Function::exp, -11355.0L},
+    {Function::exp, -11355.5L},
+    {Function::exp, -11380.25L},
+    {Function::exp, -11399.4L},
+    {Function::exp, -11399.5L},
+    {Function::exp, -11399.7L},
+    {Function::log, 0x1p-16445L},
+    {Function::log, 0x1.234p-16400L},
+    {Function::log, 0x1p-16382L},
+    {Function::log, 0x1.fffffffffffffffep+16383L},
+    {Function::log, 0x1.0000000000000002p+0L},
+    {Function::log, 0x1.fffffffffffffffep-1L},
+    {Function::log, 0x1.0004p+0L},
+    {Function::log, 0x1.fffcp-1L},
+    {Function::log, 0x1.6a09e667f3bcc908p+0L},
+    {Function::log, 0x1.6a09e667f3bcc908p-1L},
+    {Function::log, 2.0L},
+    {Function::log, 0.5L},
+    {Function::log, 10.0L},
+};
+
+TEST_F(Crmath, EdgesOfTheDomainAreCorrectlyRoundedByBothMethods) {
+  for (const EdgeCase& c : edge_cases) {
+    const real want = correct(c.f, c.x);
+    EXPECT_TRUE(same_bits(ours(c.f, c.x), want))
+        << name(c.f) << "(" << hex(c.x) << ") = " << hex(ours(c.f, c.x)) << ", want " << hex(want);
+    EXPECT_TRUE(same_bits(slow(c.f, c.x), want)) << "slow " << name(c.f) << "(" << hex(c.x) << ")";
+  }
+}
+
+// The slow method is what decides when the fast path's rounding test cannot: called directly
+// it must give the correctly rounded value wherever it is asked.
+TEST_F(Crmath, TheSlowMethodOnItsOwnIsCorrectlyRounded) {
+  for (Function f : functions) {
+    SCOPED_TRACE(name(f));
+    std::mt19937_64 gen(99 + static_cast<int>(f));
+    for (int i = 0; i < 400; ++i) {
+      const real x = (i & 1) ? domain_argument(f, gen) : model_argument(f, gen);
+      if (f == Function::exp && std::fabs(x) < 0x1p-60L) continue;  // handled before either method
+      const real want = correct(f, x);
+      ASSERT_TRUE(same_bits(slow(f, x), want)) << name(f) << "(" << hex(x) << ")";
+    }
+  }
+}
+
+TEST_F(Crmath, SpecialValuesRaiseWhatTheCLibraryRaises) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  const real nan = std::numeric_limits<real>::quiet_NaN();
+  const real snan = std::numeric_limits<real>::signaling_NaN();
+  const struct {
+    Function f;
+    real x;
+    real value;  // NaN: any NaN
+    int flags;   // of FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW
+  } cases[] = {
+      {Function::log, 0.0L, -inf, FE_DIVBYZERO},
+      {Function::log, -0.0L, -inf, FE_DIVBYZERO},
+      {Function::log, -1.0L, nan, FE_INVALID},
+      {Function::log, -0x1p-16445L, nan, FE_INVALID},
+      {Function::log, -inf, nan, FE_INVALID},
+      {Function::log, inf, inf, 0},
+      {Function::log, 1.0L, 0.0L, 0},
+      {Function::log, nan, nan, 0},
+      {Function::log, snan, nan, FE_INVALID},
+      {Function::exp, 11357.0L, inf, FE_OVERFLOW},
+      {Function::exp, 11356.6L, inf, FE_OVERFLOW},
+      {Function::exp, 1e4000L, inf, FE_OVERFLOW},
+      {Function::exp, -1e4000L, 0.0L, 0},
+      {Function::exp, -12000.0L, 0.0L, 0},
+      {Function::exp, inf, inf, 0},
+      {Function::exp, -inf, 0.0L, 0},
+      {Function::exp, 0.0L, 1.0L, 0},
+      {Function::exp, -0.0L, 1.0L, 0},
+      {Function::exp, nan, nan, 0},
+      {Function::exp, snan, nan, FE_INVALID},
+      {Function::sin, inf, nan, FE_INVALID},
+      {Function::sin, -inf, nan, FE_INVALID},
+      {Function::cos, inf, nan, FE_INVALID},
+      {Function::cos, -inf, nan, FE_INVALID},
+      {Function::sin, nan, nan, 0},
+      {Function::cos, nan, nan, 0},
+      {Function::sin, snan, nan, FE_INVALID},
+      {Function::sin, 0.0L, 0.0L, 0},
+      {Function::sin, -0.0L, -0.0L, 0},
+      {Function::cos, 0.0L, 1.0L, 0},
+      {Function::cos, -0.0L, 1.0L, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(name(c.f)) + "(" + hex(c.x) + ")");
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const real got = ours(c.f, c.x);
+    const int flags = std::fetestexcept(fault_flags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const volatile real theirs = c_library(c.f, c.x);
+    const int their_flags = std::fetestexcept(fault_flags);
+    static_cast<void>(theirs);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(flags, their_flags);
+    if (std::isnan(c.value))
+      EXPECT_TRUE(std::isnan(got));
+    else
+      EXPECT_TRUE(same_bits(got, c.value)) << hex(got);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST_F(Crmath, PowersAreExpOfTheProductWithTheLogarithmAndZeroToAPositivePowerIsZero) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(same_bits(crmath::power(0.0L, 0.114L), 0.0L));
+  EXPECT_EQ(std::fetestexcept(fault_flags), 0);
+  EXPECT_TRUE(
+      same_bits(crmath::power(8.0L, 1.0L / 3.0L), crmath::exp(1.0L / 3.0L * crmath::log(8.0L))));
+  EXPECT_TRUE(same_bits(crmath::power(0.52L, 3.5L), crmath::exp(3.5L * crmath::log(0.52L))));
+  EXPECT_TRUE(std::isnan(crmath::power(-2.0L, 0.5L)));
+  EXPECT_EQ(std::fetestexcept(fault_flags), FE_INVALID);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST_F(Crmath, TheArithmeticStateIsRoundToNearestAnd64BitPrecision) {
+  std::uint16_t cw;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  const std::uint16_t saved = cw;
+  cw = static_cast<std::uint16_t>((cw & ~0x0F00) | 0x0A00);  // 53 bits, upward
+  asm volatile("fldcw %0" : : "m"(cw));
+  crmath::set_arithmetic_state();
+  asm volatile("fnstcw %0" : "=m"(cw));
+  EXPECT_EQ(cw & 0x0F00, 0x0300);
+  EXPECT_EQ(cw & 0x003F, saved & 0x003F);  // the exception masks stay
+  asm volatile("fldcw %0" : : "m"(saved));
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,460 @@
+// The station window on the offscreen platform: every station shows its catalogue row, and
+// "Пуск" runs the same experiment as the run driver without a window, live and with its errors.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/run_driver.h"
+#include "tests/run/stored_results.h"
+#include "tests/support/station_names.h"
+#include "tests/window/window_list.h"
+#include "variants/variants.h"
+#include "window/qt/Unit1.h"
+
+namespace motorlab {
+
+// Cases are named by their station.
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.name;
+}
+
+namespace {
+
+// The stored default response of motorlab-8 ("0,0368") as a window with `separator` shows it.
+QString motorlab_8_response(char separator) {
+  return QString::fromStdString(
+      testing::with_separator(testing::stored_run("motorlab-8").response, separator));
+}
+
+const QLocale comma_locale(QLocale::Russian, QLocale::Russia);
+const QLocale point_locale = QLocale::c();
+
+using testing::station;
+
+QString qt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Design pixels (120 per inch) on this screen.
+int px(const QWidget& w, int design) {
+  return static_cast<int>(std::lround(design * w.logicalDpiY() / 120.0));
+}
+
+QColor rgb(Rgb c) {
+  return QColor(c.red, c.green, c.blue);
+}
+
+QValueAxis* axis(const TForm1& form, Qt::Orientation orientation) {
+  const auto axes = form.Chart1->chart()->axes(orientation);
+  return axes.size() == 1 ? qobject_cast<QValueAxis*>(axes.front()) : nullptr;
+}
+
+// A window whose run errors are collected instead of shown in a box.
+struct Station {
+  explicit Station(std::string_view name, const QLocale& locale = comma_locale)
+      : form(station(name), locale) {
+    form.report_error = [this](const QString& message) { errors.push_back(message); };
+    form.show();
+  }
+  QStringList list_lines() const { return testing::list_lines(form); }
+  TForm1 form;
+  QStringList errors;
+};
+
+// The same experiment without a window.
+struct HeadlessRun final : RunWindow {
+  void set_start_enabled(bool) override {}
+  void clear_results() override {
+    points.clear();
+    lines.clear();
+  }
+  void add_chart_point(double x, double y) override { points.append(QPointF(x, y)); }
+  void append_response(const std::string& text) override { lines << QString::fromStdString(text); }
+  void process_pending_messages() override {}
+  QList<QPointF> points;
+  QStringList lines;
+};
+
+HeadlessRun run_headless(std::string_view name, std::string_view factor, NumberFormat format) {
+  HeadlessRun run;
+  Model m;
+  run_experiment(m, station(name), factor, format, run);
+  return run;
+}
+
+// --- Every station shows its row -------------------------------------------------------------
+
+class EveryStation : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(EveryStation, ShowsItsRow) {
+  const Variant& row = GetParam();
+  Station s(row.name);
+  const TForm1& f = s.form;
+  const auto at = [&](int left, int top, int width, int height) {
+    return QRect(px(f, left), px(f, top), px(f, width), px(f, height));
+  };
+
+  EXPECT_EQ(f.windowTitle(), qt(row.caption));
+  EXPECT_EQ(f.frameGeometry(), at(row.left, row.top, 844, 587));
+
+  // Captions keep their place; a face wider than the design's may widen them, never cut them.
+  const struct {
+    const QLabel* label;
+    std::string_view text;
+    int left, top, width;
+  } labels[] = {{f.Label1, row.response_caption, 528, 11, row.response_label_width},
+                {f.Label2, row.factor_caption, row.factor_label_left, 16, row.factor_label_width}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.text);
+    EXPECT_EQ(l.label->text(), qt(l.text));
+    EXPECT_EQ(l.label->pos(), QPoint(px(f, l.left), px(f, l.top)));
+    EXPECT_GE(l.label->width(), px(f, l.width));
+    EXPECT_GE(l.label->height(), px(f, 16));
+    EXPECT_LE(l.label->sizeHint().width(), l.label->width());
+    EXPECT_LE(l.label->sizeHint().height(), l.label->height());
+    EXPECT_DOUBLE_EQ(l.label->font().pointSizeF(), 9.0);  // 15 design pixels
+  }
+
+  const struct {
+    const QWidget* control;
+    QRect geometry;
+    QString hint;
+  } controls[] = {
+      {f.Button1, at(64, 488, 81, 33), "Нажмите для запуска программы"},
+      {f.Chart1, at(24, 88, 721, 377), ""},
+      {f.Edit1, at(136, 48, 65, 24), "Поле ввода значения фактора Х"},
+  };
+  for (const auto& c : controls) {
+    SCOPED_TRACE(c.control->metaObject()->className());
+    EXPECT_EQ(c.control->geometry(), c.geometry);
+    EXPECT_EQ(c.control->toolTip(), c.hint);
+  }
+  // The list keeps its place and grows to hold the whole response (window_screen_test).
+  EXPECT_EQ(f.ListBox1->pos(), QPoint(px(f, 552), px(f, 40)));
+  EXPECT_GE(f.ListBox1->width(), px(f, 97));
+  EXPECT_GE(f.ListBox1->height(), px(f, 25));
+  EXPECT_LE(f.ListBox1->geometry().right(), f.Chart1->geometry().right());
+  EXPECT_EQ(f.ListBox1->toolTip(), "Значение функции отклика (Y)");
+
+  // Created (and so stacked) in this order; Tab walks the four controls in this order.
+  QList<QWidget*> stacking = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  stacking.removeIf([](const QWidget* w) { return w->isWindow(); });  // the context menus
+  EXPECT_EQ(stacking,
+            (QList<QWidget*>{f.Label1, f.Label2, f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
+  QList<QWidget*> tab_order{f.Button1};
+  for (QWidget* w = f.Button1->nextInFocusChain(); w != f.Button1; w = w->nextInFocusChain()) {
+    if (w->focusPolicy() & Qt::TabFocus && w->focusProxy() == nullptr) tab_order << w;
+  }
+  EXPECT_EQ(tab_order, (QList<QWidget*>{f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
+
+  EXPECT_EQ(f.Button1->text(), "Пуск");
+  EXPECT_TRUE(f.Button1->font().bold());
+  EXPECT_TRUE(f.Button1->isEnabled());
+  EXPECT_EQ(f.ListBox1->count(), 0);
+  EXPECT_EQ(f.Edit1->text(), qt(row.default_factor_text));  // the catalogue's comma
+
+  const QChart* chart = f.Chart1->chart();
+  const QColor blue(0, 0, 255);
+  EXPECT_EQ(chart->title(), qt(row.chart_title));
+  EXPECT_EQ(chart->titleBrush().color(), blue);
+  EXPECT_NEAR(chart->titleFont().pointSizeF(), 10.2, 1e-9);  // 17 design pixels
+  EXPECT_FALSE(chart->legend()->isVisible());
+  EXPECT_EQ(chart->backgroundBrush().color(), QColor(255, 251, 240));
+  EXPECT_EQ(chart->plotAreaBackgroundBrush().style(), Qt::NoBrush);
+  EXPECT_EQ(chart->plotAreaBackgroundBrush().color(), Qt::white);
+  EXPECT_TRUE(chart->localizeNumbers());
+  EXPECT_EQ(chart->locale(), comma_locale);
+  const struct {
+    Qt::Orientation orientation;
+    QString title;
+  } axes[] = {{Qt::Horizontal, "Время, с"}, {Qt::Vertical, qt(row.left_axis_title)}};
+  for (const auto& a : axes) {
+    const QValueAxis* ax = axis(f, a.orientation);
+    ASSERT_NE(ax, nullptr);
+    EXPECT_EQ(ax->titleText(), a.title);
+    EXPECT_EQ(ax->titleBrush().color(), blue);
+    EXPECT_DOUBLE_EQ(ax->titleFont().pointSizeF(), 9.0);
+  }
+
+  EXPECT_EQ(chart->series(), (QList<QAbstractSeries*>{f.Series1}));
+  EXPECT_EQ(f.Series1->count(), 0);
+  EXPECT_EQ(f.Series1->pen().color(), rgb(row.series_colour));
+  EXPECT_EQ(f.Series1->pen().widthF(), 2.0);
+  EXPECT_FALSE(f.Series1->pointsVisible());
+  EXPECT_FALSE(f.Series1->pointLabelsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryStation, ::testing::ValuesIn(catalogue()),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return testing::test_name_of(info.param.name);
+                         });
+
+// The catalogue writes its defaults with a comma; a station on a point locale must not reject
+// its own default.
+TEST(Window, DefaultFactorTextUsesTheLocaleSeparator) {
+  const struct {
+    QLocale locale;
+    std::string_view station;
+    QString text;
+  } cases[] = {
+      {comma_locale, "motorlab-8", "0,0368"},
+      {point_locale, "motorlab-8", "0.0368"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "motorlab-8", "0.0368"},
+      {QLocale(QLocale::German, QLocale::Germany), "motorlab-8", "0,0368"},
+      {point_locale, "motorlab-5", "0.1"},
+      {point_locale, "motorlab-1", "0.06"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString() + " " + std::string(c.station));
+    TForm1 form(station(c.station), c.locale);
+    EXPECT_EQ(form.Edit1->text(), c.text);
+  }
+}
+
+// --- A run -----------------------------------------------------------------------------------
+
+TEST(Window, StartGivesTheRunDriversResponseAndChart) {
+  const struct {
+    QLocale locale;
+    NumberFormat format;
+    QString response;
+  } cases[] = {
+      {comma_locale, {','}, motorlab_8_response(',')},
+      {point_locale, {'.'}, motorlab_8_response('.')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    Station s("motorlab-8", c.locale);
+    const HeadlessRun headless =
+        run_headless("motorlab-8", s.form.Edit1->text().toStdString(), c.format);
+    for (int press = 1; press <= 2; ++press) {
+      SCOPED_TRACE(press);
+      s.form.Button1->click();
+      EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join('\n').toStdString();
+      EXPECT_EQ(s.list_lines(), QStringList{c.response});
+      EXPECT_EQ(s.list_lines(), headless.lines);
+      EXPECT_EQ(s.form.chart_points(), headless.points);
+      EXPECT_GT(s.form.Series1->count(), 0);
+      EXPECT_LE(s.form.Series1->count(), headless.points.size());
+      EXPECT_TRUE(s.form.Button1->isEnabled());
+    }
+
+    // The axes follow the data.
+    double min_y = headless.points.front().y(), max_y = min_y;
+    for (const QPointF& p : headless.points) {
+      min_y = std::min(min_y, p.y());
+      max_y = std::max(max_y, p.y());
+    }
+    const QValueAxis* x = axis(s.form, Qt::Horizontal);
+    const QValueAxis* y = axis(s.form, Qt::Vertical);
+    EXPECT_EQ(x->min(), headless.points.front().x());
+    EXPECT_EQ(x->max(), headless.points.back().x());
+    EXPECT_EQ(y->min(), min_y);
+    EXPECT_EQ(y->max(), max_y);
+
+    if (c.locale == comma_locale) {
+      QCoreApplication::processEvents();  // let the chart lay itself out for the last batch
+      EXPECT_TRUE(s.form.grab().save("motorlab-8-after-run.png"));
+    }
+    EXPECT_TRUE(s.form.close());  // nothing holds a close once the run is over
+  }
+}
+
+// The chart grows while the run goes on, Start stays disabled, and the window is serviced
+// between batches; a close asked for meanwhile waits for the end of the run.
+TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {
+  Station s("motorlab-8");
+  s.form.chart_refresh_ms = 0;  // every servicing, however fast the machine
+  struct Seen {
+    bool start_enabled = true;
+    qsizetype points = -1;
+    bool series_shows_every_point = false;  // all but those inside level stretches
+    int lines = -1;
+    bool visible_after_close = false;
+  };
+  std::vector<Seen> seen;
+  QTimer first_pass;  // fires at the first servicing of the window, then once more
+  first_pass.setInterval(0);
+  QObject::connect(&first_pass, &QTimer::timeout, [&] {
+    seen.push_back({s.form.Button1->isEnabled(), s.form.chart_points().size(),
+                    s.form.Series1->points() == without_level_runs(s.form.chart_points()),
+                    s.form.ListBox1->count(), false});
+    if (seen.size() == 1) {
+      s.form.close();
+      seen.back().visible_after_close = s.form.isVisible();
+    } else {
+      first_pass.stop();
+    }
+  });
+  first_pass.start();
+  s.form.Button1->click();
+
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[0].start_enabled);
+  EXPECT_EQ(seen[0].points, 500);  // every point so far, each batch on the chart
+  EXPECT_TRUE(seen[0].series_shows_every_point);
+  EXPECT_EQ(seen[0].lines, 0);
+  EXPECT_TRUE(seen[0].visible_after_close);
+  EXPECT_EQ(seen[1].points, 1000);
+  EXPECT_TRUE(seen[1].series_shows_every_point);
+
+  EXPECT_EQ(s.list_lines(), QStringList{motorlab_8_response(',')});  // the run completed
+  EXPECT_FALSE(s.form.isVisible());                                  // and then the window closed
+  EXPECT_FALSE(s.form.running());
+}
+
+// Clearing repaints the chart on the screen at once: while the new run goes on, before any of
+// its points reach the chart, no pixel of the last run's curve is left in the window's picture.
+TEST(Window, TheEmptyChartIsOnTheScreenBeforeTheRunsFirstPoint) {
+  Station s("motorlab-8");
+  const QRgb curve_colour = s.form.Series1->pen().color().rgb();
+  const auto curve_pixels_on_screen = [&] {
+    const QImage shot = s.form.screen()->grabWindow(s.form.winId()).toImage();
+    const double dpr = shot.devicePixelRatio();
+    const QRect chart = s.form.Chart1->geometry();
+    int n = 0;
+    for (int y = static_cast<int>(chart.top() * dpr); y < (chart.bottom() + 1) * dpr; ++y)
+      for (int x = static_cast<int>(chart.left() * dpr); x < (chart.right() + 1) * dpr; ++x)
+        n += (shot.pixel(x, y) | 0xff000000u) == (curve_colour | 0xff000000u);
+    return n;
+  };
+  s.form.Button1->click();
+  QCoreApplication::processEvents();
+  ASSERT_GT(curve_pixels_on_screen(), 1000);  // the curve to be cleared
+  s.form.ClearResults();
+  EXPECT_EQ(curve_pixels_on_screen(), 0);  // repainted there and then, not at the next servicing
+
+  s.form.chart_refresh_ms = 60 * 60 * 1000;
+  int at_first_servicing = -1;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (s.form.running() && at_first_servicing < 0) at_first_servicing = curve_pixels_on_screen();
+  });
+  probe.start();
+  s.form.Button1->click();
+  EXPECT_EQ(at_first_servicing, 0);
+  QCoreApplication::processEvents();
+  EXPECT_GT(curve_pixels_on_screen(), 1000);  // and the new run's curve when it has ended
+}
+
+// Between refreshes the window is still serviced, but the chart waits; the run's end always
+// brings every point.
+TEST(Window, TheChartTakesPointsAtMostEveryRefreshInterval) {
+  Station s("motorlab-8");
+  s.form.chart_refresh_ms = 60 * 60 * 1000;
+  int servicings = 0;
+  int points_while_running = -1;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!s.form.running()) return;
+    ++servicings;
+    points_while_running = std::max(points_while_running, s.form.Series1->count());
+  });
+  probe.start();
+  s.form.Button1->click();
+  EXPECT_GT(servicings, 5);
+  EXPECT_EQ(points_while_running, 0);
+  EXPECT_EQ(s.form.chart_points().size(), 5554);
+  EXPECT_GT(s.form.Series1->count(), 0);
+}
+
+// --- Errors ----------------------------------------------------------------------------------
+
+// A text that is not a number under the window's locale: reported, nothing shown, Start again.
+TEST(Window, ARejectedFactorTextIsReportedAndLeavesTheResultsEmpty) {
+  const struct {
+    QLocale locale;
+    QString text;
+  } cases[] = {
+      {comma_locale, "0.0368"}, {point_locale, "0,0368"}, {comma_locale, ""},
+      {comma_locale, "abc"},    {comma_locale, "1 000"},  {comma_locale, "nan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    Station s("motorlab-8", c.locale);
+    // Results of an earlier run, which the press must clear.
+    s.form.Series1->append(0.001, 0.25);
+    s.form.ListBox1->addItem("0,5");
+    s.form.Edit1->setText(c.text);
+    s.form.Button1->click();
+    EXPECT_EQ(s.errors, QStringList{"'" + c.text + "' is not a valid floating point value"});
+    EXPECT_EQ(s.form.Series1->count(), 0);
+    EXPECT_EQ(s.form.ListBox1->count(), 0);
+    EXPECT_TRUE(s.form.Button1->isEnabled());
+  }
+}
+
+// A run that fails on its way: its message, the points up to the failure stay on the chart
+// (those of the last stretch too, which no servicing of the window has shown yet), no response.
+TEST(Window, ARunThatFailsKeepsItsPointsSoFar) {
+  const struct {
+    std::string_view station;
+    std::string_view text;
+    QString message;
+  } cases[] = {
+      {"motorlab-8", "1", "Invalid floating point operation"},  // before the first servicing
+      {"motorlab-8", "0", "Двигатель остановился: коленчатый вал не вращается, расчёт прерван"},
+      {"motorlab-3", "1", "Invalid floating point operation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.station) + " " + std::string(c.text));
+    HeadlessRun headless;
+    Model m;
+    EXPECT_THROW(run_experiment(m, station(c.station), c.text, {','}, headless), std::exception);
+
+    Station s(c.station);
+    s.form.Edit1->setText(qt(c.text));
+    s.form.Button1->click();
+    EXPECT_EQ(s.errors, QStringList{c.message});
+    EXPECT_GT(s.form.Series1->count(), 0);
+    EXPECT_EQ(s.form.chart_points(), headless.points);
+    EXPECT_EQ(s.form.ListBox1->count(), 0);
+    EXPECT_TRUE(s.form.Button1->isEnabled());
+  }
+}
+
+// Unless replaced, an error reaches the user in a message box with a stop icon.
+TEST(Window, TheErrorReportIsAStopBox) {
+  TForm1 form(station("motorlab-8"), comma_locale);
+  form.show();
+  form.Edit1->setText("x");
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString text, hint;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      icon = box->icon();
+      text = box->text();
+      hint = box->informativeText();
+      box->accept();
+    }
+  });
+  form.Button1->click();
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(text, "'x' is not a valid floating point value");  // the station's own, word for word
+  EXPECT_TRUE(hint.contains("запятая")) << hint.toStdString();
+  EXPECT_TRUE(hint.contains("0,0368")) << hint.toStdString();
+  EXPECT_TRUE(form.Button1->isEnabled());
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,155 @@
+#include "window/qt/station_chart.h"
+
+#include <QBrush>
+#include <QBuffer>
+#include <QColor>
+#include <QGraphicsLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "run/trace_csv.h"
+
+namespace motorlab {
+namespace {
+
+const QStringList chart_face{"Arial", "Liberation Sans", "DejaVu Sans"};
+constexpr QColor chart_panel_cream(255, 251, 240);
+constexpr QColor chart_text_blue(0, 0, 255);
+constexpr int x_intervals = 10, y_intervals = 8;
+
+QColor to_qcolor(Rgb c) {
+  return QColor(c.red, c.green, c.blue);
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at most about
+// `intervals` pieces.
+double tick_interval(double span, int intervals) {
+  const double raw = span / intervals;
+  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * decade >= raw * (1 - 1e-9)) return m * decade;
+  }
+  return 10 * decade;
+}
+
+// The axis spans exactly the data (no fixed range, no margin), with its labels on
+// round multiples of the tick step and as many decimals as the step needs.
+void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
+  if (!std::isfinite(low) || !std::isfinite(high - low)) return;  // no scale to fit
+  if (!(high > low)) {  // one value: give it room on both sides
+    const double pad = low == 0 ? 1.0 : std::abs(low) * 0.1;
+    low -= pad;
+    high += pad;
+  }
+  const double interval = tick_interval(high - low, intervals);
+  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
+  // Qt Charts relays the chart out at every label format set, changed or not.
+  const QString format = QStringLiteral("%.%1f").arg(decimals);
+  if (axis->labelFormat() != format) axis->setLabelFormat(format);
+  if (axis->tickInterval() != interval) axis->setTickInterval(interval);
+  axis->setRange(low, high);
+}
+
+}  // namespace
+
+QFont design_font(const QStringList& families, int character_height) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPointSizeF(character_height * 72.0 / design_dpi);
+  return font;
+}
+
+QString to_qstring(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+StationChart make_station_chart(const Variant& variant, const QLocale& locale) {
+  StationChart c;
+  c.chart = new QChart;
+  QChart* chart = c.chart;
+  chart->legend()->hide();
+  chart->setDropShadowEnabled(false);
+  chart->setBackgroundRoundness(0);
+  chart->setBackgroundBrush(chart_panel_cream);
+  chart->setBackgroundPen(Qt::NoPen);
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  // The back wall is white but not filled: the cream panel shows through, inside a frame.
+  chart->setPlotAreaBackgroundBrush(QBrush(Qt::white, Qt::NoBrush));
+  chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
+  chart->setPlotAreaBackgroundVisible(true);
+  chart->setTitle(to_qstring(variant.chart_title));
+  chart->setTitleFont(design_font(chart_face, 17));
+  chart->setTitleBrush(chart_text_blue);
+  chart->setLocale(locale);
+  chart->setLocalizeNumbers(true);
+
+  c.series = new QLineSeries;
+  chart->addSeries(c.series);  // the chart's theme styles a series as it is added
+  c.series->setPen(QPen(to_qcolor(variant.series_colour), 2));
+  c.series->setPointsVisible(false);
+  c.series->setPointLabelsVisible(false);
+
+  const auto make_axis = [&](const QString& title, Qt::Alignment side) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setTitleFont(design_font(chart_face, 15));
+    axis->setTitleBrush(chart_text_blue);
+    axis->setLabelsFont(design_font(chart_face, 13));
+    axis->setLabelsColor(Qt::black);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    chart->addAxis(axis, side);
+    c.series->attachAxis(axis);
+    return axis;
+  };
+  c.axis_x = make_axis(to_qstring(time_axis_title), Qt::AlignBottom);
+  c.axis_y = make_axis(to_qstring(variant.left_axis_title), Qt::AlignLeft);
+  fit_station_axes(c, QRectF(QPointF(0, 0), QPointF(1, 1)));
+  return c;
+}
+
+void fit_station_axes(const StationChart& chart, const QRectF& b) {
+  fit_axis(chart.axis_x, b.left(), b.right(), x_intervals);
+  fit_axis(chart.axis_y, b.top(), b.bottom(), y_intervals);
+}
+
+void write_picture(const QString& path, QSize size, const std::function<void(QPainter&)>& draw) {
+  const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+  if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+    throw PictureError("the picture's name must end in .svg or .png");
+  }
+  QByteArray bytes;
+  if (svg) {
+    QBuffer buffer(&bytes);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    QPainter painter(&generator);
+    draw(painter);
+  } else {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      draw(painter);
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) throw PictureError("the PNG could not be encoded");
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    throw PictureError(file.errorString().toStdString());
+  }
+}
+
+}  // namespace motorlab
