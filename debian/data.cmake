@@ -80,38 +80,34 @@ if(MOTORLAB_PNG_ICONS)
 endif()
 list(JOIN motorlab_png_sizes "," motorlab_png_size_args)
 
-# Tells the build which family's icon a station has, from the catalogue.
-add_executable(motorlab_station_family ${PROJECT_SOURCE_DIR}/apps/station_family.cpp)
-target_link_libraries(motorlab_station_family PRIVATE motorlab_variants)
+# Tells the build what it needs of each station (its family, its names), from the catalogue.
+add_executable(motorlab_station_info ${PROJECT_SOURCE_DIR}/apps/station_info.cpp)
+target_link_libraries(motorlab_station_info PRIVATE motorlab_variants)
 
 set(motorlab_icon_script ${motorlab_data_dir}/station-icon.cmake)
+set(motorlab_entry_script ${motorlab_data_dir}/station-data.cmake)
 file(GLOB motorlab_family_icons ${motorlab_data_dir}/icons/*.svg)
-set(motorlab_station_names "")
-set(motorlab_station_rows "")
 set(motorlab_station_data "")
-foreach(entry IN LISTS motorlab_stations)
-  string(FIND "${entry}" "=" split)
-  string(SUBSTRING "${entry}" 0 ${split} station)
-  math(EXPR split "${split} + 1")
-  string(SUBSTRING "${entry}" ${split} -1 station_title)
-  # "ДВС 8: диаметр ... → ..." is the name "ДВС 8" and what the station varies and measures.
-  string(FIND "${station_title}" ": " split)
-  string(SUBSTRING "${station_title}" 0 ${split} station_short_name)
-  math(EXPR split "${split} + 2")
-  string(SUBSTRING "${station_title}" ${split} -1 station_experiment)
+foreach(station IN LISTS motorlab_stations)
   string(REPLACE "-" "_" station_id "${motorlab_appstream_prefix}.${station}")
 
   # Started by name from the PATH, so the entry holds wherever the programs are installed.
-  configure_file(${motorlab_data_dir}/station.desktop.in ${motorlab_data_out}/${station}.desktop
-                 @ONLY)
+  set(entry_outputs ${motorlab_data_out}/${station}.desktop
+      ${motorlab_data_out}/${station_id}.metainfo.xml)
+  add_custom_command(
+    OUTPUT ${entry_outputs}
+    COMMAND ${CMAKE_COMMAND} -DINFO_TOOL=$<TARGET_FILE:motorlab_station_info>
+            -DSTATION=${station} -DSTATION_ID=${station_id} -DDATA=${motorlab_data_dir}
+            -DOUTPUT=${motorlab_data_out} -DPROJECT_VERSION=${PROJECT_VERSION}
+            -Dmotorlab_release_date=${motorlab_release_date} -P ${motorlab_entry_script}
+    DEPENDS motorlab_station_info ${motorlab_entry_script}
+            ${motorlab_data_dir}/station.desktop.in ${motorlab_data_dir}/station.metainfo.xml.in
+    COMMENT "Writing the desktop entry and metainfo of ${station}")
   install(FILES ${motorlab_data_out}/${station}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  configure_file(${motorlab_data_dir}/station.metainfo.xml.in
-                 ${motorlab_data_out}/${station_id}.metainfo.xml @ONLY)
   install(FILES ${motorlab_data_out}/${station_id}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  list(APPEND motorlab_station_data ${motorlab_data_out}/${station}.desktop
-       ${motorlab_data_out}/${station_id}.metainfo.xml)
+  list(APPEND motorlab_station_data ${entry_outputs})
 
   set(icon_outputs ${motorlab_data_out}/icons/scalable/apps/${station}.svg)
   foreach(size IN LISTS motorlab_png_sizes)
@@ -119,11 +115,11 @@ foreach(entry IN LISTS motorlab_stations)
   endforeach()
   add_custom_command(
     OUTPUT ${icon_outputs}
-    COMMAND ${CMAKE_COMMAND} -DFAMILY_TOOL=$<TARGET_FILE:motorlab_station_family>
+    COMMAND ${CMAKE_COMMAND} -DINFO_TOOL=$<TARGET_FILE:motorlab_station_info>
             -DSTATION=${station} -DICONS=${motorlab_data_dir}/icons
             -DOUTPUT=${motorlab_data_out}/icons -DSIZES=${motorlab_png_size_args}
             -DRSVG_CONVERT=${MOTORLAB_RSVG_CONVERT} -P ${motorlab_icon_script}
-    DEPENDS motorlab_station_family ${motorlab_icon_script} ${motorlab_family_icons}
+    DEPENDS motorlab_station_info ${motorlab_icon_script} ${motorlab_family_icons}
     COMMENT "Drawing the icons of ${station}")
   list(APPEND motorlab_station_data ${icon_outputs})
   foreach(icon IN LISTS icon_outputs)
@@ -131,24 +127,26 @@ foreach(entry IN LISTS motorlab_stations)
     cmake_path(RELATIVE_PATH icon_dir BASE_DIRECTORY ${motorlab_data_out}/icons)
     install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${icon_dir})
   endforeach()
-
-  string(REPLACE "-" "\\-" station_roff "${station}")
-  list(APPEND motorlab_station_names "${station_roff}")
-  string(APPEND motorlab_station_rows ".TP\n.B ${station_roff}\n${station_title}\n")
 endforeach()
-add_custom_target(motorlab_station_data ALL DEPENDS ${motorlab_station_data})
 
 # One page for the stations, named after the first; the others are links to it.
-list(GET motorlab_stations 0 entry)
-string(REGEX REPLACE "=.*" "" motorlab_station_page "${entry}")
-string(TOUPPER "${motorlab_station_page}" motorlab_station_page_title)
-list(JOIN motorlab_station_names ", " motorlab_station_names)
-configure_file(${motorlab_data_dir}/stations.1.in ${motorlab_data_out}/${motorlab_station_page}.1
-               @ONLY)
+list(GET motorlab_stations 0 motorlab_station_page)
+set(motorlab_page_script ${motorlab_data_dir}/stations-page.cmake)
+list(JOIN motorlab_stations "," motorlab_station_args)
+add_custom_command(
+  OUTPUT ${motorlab_data_out}/${motorlab_station_page}.1
+  COMMAND ${CMAKE_COMMAND} -DINFO_TOOL=$<TARGET_FILE:motorlab_station_info>
+          -DSTATIONS=${motorlab_station_args} -DTEMPLATE=${motorlab_data_dir}/stations.1.in
+          -DOUTPUT=${motorlab_data_out}/${motorlab_station_page}.1
+          -DPROJECT_VERSION=${PROJECT_VERSION} -Dmotorlab_man_date=${motorlab_man_date}
+          -P ${motorlab_page_script}
+  DEPENDS motorlab_station_info ${motorlab_page_script} ${motorlab_data_dir}/stations.1.in
+  COMMENT "Writing the stations' manual page")
+list(APPEND motorlab_station_data ${motorlab_data_out}/${motorlab_station_page}.1)
+add_custom_target(motorlab_station_data ALL DEPENDS ${motorlab_station_data})
 install(FILES ${motorlab_data_out}/${motorlab_station_page}.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(entry IN LISTS motorlab_stations)
-  string(REGEX REPLACE "=.*" "" station "${entry}")
+foreach(station IN LISTS motorlab_stations)
   if(NOT station STREQUAL motorlab_station_page)
     install(CODE "file(CREATE_LINK ${motorlab_station_page}.1
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/${station}.1\" SYMBOLIC)")

@@ -1,7 +1,7 @@
 # Gives one station its family's icon: the scalable SVG as drawn, and a PNG of it at each size.
-#   cmake -DFAMILY_TOOL=... -DSTATION=motorlab-8 -DICONS=debian/icons -DOUTPUT=DIR
+#   cmake -DINFO_TOOL=... -DSTATION=motorlab-8 -DICONS=debian/icons -DOUTPUT=DIR
 #         -DSIZES=16,22,... -DRSVG_CONVERT=... -P station-icon.cmake
-execute_process(COMMAND ${FAMILY_TOOL} ${STATION} OUTPUT_VARIABLE family
+execute_process(COMMAND ${INFO_TOOL} ${STATION} family OUTPUT_VARIABLE family
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(drawing ${ICONS}/${family}.svg)
 if(NOT EXISTS ${drawing})

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 station="${1:-motorlab-8}"
 
-# The build's list of the stations, one "name=title" line each.
-mapfile -t stations < <(sed -n 's/^ *"\(motorlab-[^=]*\)=.*/\1/p' apps/stations.cmake)
+# The build's list of the stations, one name a line.
+mapfile -t stations < <(sed -n 's/^ *\(motorlab-[0-9a-z]*\)$/\1/p' apps/stations.cmake)
 if [[ " ${stations[*]} " != *" $station "* ]]; then
   echo "There is no station '$station'. The stations are: ${stations[*]}" >&2
   exit 2

@@ -92,6 +92,29 @@ QuantityInfo response_info(const Variant& v) {
   return {};
 }
 
+std::string desktop_name(const Variant& v) {
+  constexpr std::string_view program = "motorlab-";
+  std::string_view number = v.name;
+  if (number.starts_with(program)) number.remove_prefix(program.size());
+  return "ДВС " + std::string(number);
+}
+
+std::string_view experiment_summary(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+      return v.model.factor_valve == FactorValve::intake
+                 ? "диаметр тарелки впускного клапана → масса свежего заряда"
+                 : "диаметр тарелки выпускного клапана → масса свежего заряда";
+    case Family::boost:
+      return "давление наддува → масса свежего заряда";
+    case Family::fuel_temperature:
+      return "цикловая масса топлива → максимальная температура газа";
+    case Family::fuel_pressure:
+      return "цикловая масса топлива → максимальное давление в цилиндре";
+  }
+  return {};
+}
+
 QuantityInfo chart_info(const Variant& v) {
   switch (v.family()) {
     case Family::valve_diameter:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/data.h"
@@ -55,5 +56,12 @@ struct QuantityInfo {
 QuantityInfo factor_info(const Variant& v);    // what the factor sets
 QuantityInfo response_info(const Variant& v);  // what the response is
 QuantityInfo chart_info(const Variant& v);     // what the chart plots against run time
+
+// How the desktop menu and the manual name a station: "ДВС 3b", from the program's name (the
+// window caption of motorlab-3b is "ДВС 3" like its sibling's).
+std::string desktop_name(const Variant& v);
+// What a station varies and what it measures, in Russian: "давление наддува → масса свежего
+// заряда".
+std::string_view experiment_summary(const Variant& v);
 
 }  // namespace motorlab

@@ -195,3 +195,23 @@ TEST(Catalogue, TheBuildListsTheSameStations) {
 
 }  // namespace
 }  // namespace motorlab
+
+namespace motorlab {
+namespace {
+
+// The desktop menu lists the stations by these names: no two may read alike, and a station's
+// name carries its own number even where its window caption shares a sibling's ("ДВС 3").
+TEST(Catalogue, DesktopNamesTellTheStationsApart) {
+  std::vector<std::string> names;
+  for (const Variant& v : catalogue()) {
+    const std::string name = desktop_name(v);
+    EXPECT_TRUE(std::string_view(v.name).ends_with(name.substr(name.rfind(' ') + 1))) << name;
+    EXPECT_FALSE(experiment_summary(v).empty()) << v.name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+    names.push_back(name);
+  }
+  EXPECT_EQ(desktop_name(*find_variant("motorlab-3b")), "ДВС 3b");
+}
+
+}  // namespace
+}  // namespace motorlab
