@@ -26,6 +26,11 @@ build() {  # build PROGRAM TREE OUTPUT: PROGRAM on this tree's run driver and ca
     # A model from before the numerics had their own folder: its real type and its functions
     # (if any) are in model/.
     printf '#pragma once\n#include "model/data.h"\n' >"$include/numeric/real.h"
+    if ! grep -q 'struct RealBits' "$tree/model/data.h"; then  # older still: the bits helpers too
+      { printf '#include <cstdint>\n#include <cstring>\nnamespace motorlab {\n'
+        sed -n '/^struct RealBits/,/^};$/p; /^inline RealBits bits_of/,/^}$/p' numeric/real.h
+        echo '}'; } >>"$include/numeric/real.h"
+    fi
     if [[ -e "$tree/model/crmath.h" ]]; then
       printf '#pragma once\n#include "model/crmath.h"\n' >"$include/numeric/crmath.h"
       sources+=("$tree"/model/crmath.cpp)
