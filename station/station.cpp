@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -26,12 +27,16 @@ std::string in_folder(const std::string& folder, std::string_view name) {
   return path;
 }
 
-// The folder a saved file is in, made absolute.
+// The folder a saved file is in: its path up to the last separator ("/" for a file in the root),
+// the working folder for a bare name.
 std::string folder_of(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path file = std::filesystem::absolute(os::path_from_utf8(path), ec);
-  if (ec) file = os::path_from_utf8(path);
-  return os::utf8_of(file.lexically_normal().parent_path());
+  constexpr bool windows = std::filesystem::path::preferred_separator == '\\';
+  const std::size_t at = windows ? path.find_last_of("/\\") : path.rfind('/');
+  if (at == std::string::npos) {
+    std::error_code ec;
+    return os::utf8_of(std::filesystem::current_path(ec));
+  }
+  return at == 0 ? "/" : path.substr(0, at);
 }
 
 // A path as the system writes it: with '\' between the folders on Windows.

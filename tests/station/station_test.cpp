@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,13 @@ std::string in_home(std::string_view name) {
   std::string path = os::home_folder();
   if (path.back() != '/') path += '/';
   return path + std::string(name);
+}
+
+// A path as a message shows it: with '\' between the folders on Windows.
+std::string native(std::string path) {
+  if constexpr (std::filesystem::path::preferred_separator == '\\')
+    std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 bool is_time_of_day(const std::string& t) {
@@ -328,8 +336,9 @@ TEST(Saving, AFailureIsReportedWithItsHintAndACancelDoesNothing) {
   const std::string hint = "Выберите другую папку или другое имя файла.";
   EXPECT_EQ(s.view.errors,
             (std::vector<ErrorReport>{
-                {"Файл «/lab/full/points.csv» не сохранён: no room left", hint},
-                {"Файл «/lab/x/chart.bmp» не сохранён: the picture's name must end in .svg or .png",
+                {"Файл «" + native("/lab/full/points.csv") + "» не сохранён: no room left", hint},
+                {"Файл «" + native("/lab/x/chart.bmp") +
+                     "» не сохранён: the picture's name must end in .svg or .png",
                  hint}}));
   ASSERT_EQ(s.view.asked.size(), 4u);
   EXPECT_EQ(s.view.asked[3].suggested, "/lab/ok/motorlab-8.png");

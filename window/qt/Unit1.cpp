@@ -70,10 +70,6 @@ QIcon station_icon() {
   return QIcon(pixmap);
 }
 
-QString qt(std::string_view text) {
-  return to_qstring(text);
-}
-
 ScreenRect screen_rect(const QRect& r) {
   return ScreenRect{r.x(), r.y(), r.width(), r.height()};
 }
@@ -150,7 +146,9 @@ class TForm1::View final : public StationView {
   }
 
   std::string choose_file_to_save(const SaveDialog& d) override {
-    return form_.choose_file_to_save(qt(d.caption), qt(d.filters), qt(d.suggested)).toStdString();
+    return form_
+        .choose_file_to_save(to_qstring(d.caption), to_qstring(d.filters), to_qstring(d.suggested))
+        .toStdString();
   }
 
   std::string chart_picture(PictureFormat format) override {
@@ -297,22 +295,22 @@ void TForm1::build_menus() {
     return a;
   };
   response_menu = new QMenu(this);
-  QAction* copy = action(response_menu, qt(action_text::copy), &TForm1::copy_response);
+  QAction* copy = action(response_menu, to_qstring(action_text::copy), &TForm1::copy_response);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   ListBox1->addAction(copy);  // Ctrl+C on the list copies the whole line too
-  action(response_menu, qt(action_text::journal), &TForm1::show_journal)
+  action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   response_menu->addSeparator();
-  action(response_menu, qt(action_text::about), &TForm1::show_about);
+  action(response_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   chart_menu = new QMenu(this);
-  action(chart_menu, qt(action_text::save_chart), &TForm1::save_chart);
-  action(chart_menu, qt(action_text::save_points), &TForm1::save_points);
-  action(chart_menu, qt(action_text::journal), &TForm1::show_journal)
+  action(chart_menu, to_qstring(action_text::save_chart), &TForm1::save_chart);
+  action(chart_menu, to_qstring(action_text::save_points), &TForm1::save_points);
+  action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   chart_menu->addSeparator();
-  action(chart_menu, qt(action_text::about), &TForm1::show_about);
+  action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   // A menu's own loop would hold a run up while it is open: during a run there is none.
   const auto open_at = [this](QWidget* widget, QMenu* menu) {
@@ -443,7 +441,7 @@ void TForm1::show_about() {
   if (!version.isEmpty()) text += QStringLiteral(", версия ") + version.toHtmlEscaped();
   text += QStringLiteral("<br><br>") + to_qstring(variant_.factor_caption).toHtmlEscaped() +
           QStringLiteral("<br>") + to_qstring(variant_.response_caption).toHtmlEscaped();
-  QMessageBox::about(this, qt(action_text::about), text);
+  QMessageBox::about(this, to_qstring(action_text::about), text);
 }
 
 // The designed size is the outer one, frame included. A window system tells the frame only once

@@ -1,6 +1,7 @@
 // The station window: the factor field, "Пуск", the live chart and the one-line response list,
-// built from the station's catalogue row; the run itself is the run driver's. Beside it the
-// journal of the session's runs, the context menus that copy and save, and the About box.
+// built from the station's catalogue row, with the journal of the session's runs, the context
+// menus that copy and save, and the About box. It shows what the station core (station/)
+// decides: the run, the journal, what is copied and saved; the window maps widgets and paints.
 #pragma once
 
 #include <QList>
@@ -79,10 +80,10 @@ class TForm1 : public QWidget {
 
   bool running() const { return core_.running(); }
 
-  // Every point of the latest run (the chart shows what its pixels can of them).
+  // Every point of the latest run (the chart shows what its pixels can of them), a copy.
   QList<QPointF> chart_points() const;
 
-  // The runs of this session, oldest first, and the window that lists them.
+  // The runs of this session, oldest first (a copy), and the window that lists them.
   QList<JournalEntry> journal() const;
   JournalWindow* journal_window() const { return journal_window_; }
 
@@ -93,8 +94,8 @@ class TForm1 : public QWidget {
   void show_journal();
   void show_about();
 
-  // During a run the chart takes new points at most this often (ms); the window itself is
-  // serviced every 500 steps regardless.
+  // During a run the chart takes new points at most this often (ms), as from the next Start;
+  // the window itself is serviced every 500 steps regardless.
   int chart_refresh_ms = 100;
 
  protected:
