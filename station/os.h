@@ -1,6 +1,6 @@
-// What the runner needs of the operating system, the same on Linux and on Windows: its arguments
-// and file names in UTF-8, standard streams that carry the bytes written to them, and files made
-// whole before they take their name.
+// What the runner and the stations need of the operating system, the same on Linux and on
+// Windows: arguments and file names in UTF-8, standard streams that carry the bytes written to
+// them, files made whole before they take their name, and the user's home folder.
 #pragma once
 
 #include <filesystem>
@@ -32,5 +32,9 @@ Creation create_new_file(const std::filesystem::path& path);
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 int process_id();
+
+// The user's home folder in UTF-8, with '/' between its folders and none at its end (the root
+// where the system names none): where a station first offers to save.
+std::string home_folder();
 
 }  // namespace motorlab::os

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "station/os.h"
 
@@ -40,6 +41,14 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 
 int process_id() {
   return static_cast<int>(::getpid());
+}
+
+std::string home_folder() {
+  const char* home = std::getenv("HOME");
+  std::string folder = home != nullptr ? home : "";
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return folder.empty() ? "/" : folder;
 }
 
 }  // namespace motorlab::os

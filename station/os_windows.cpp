@@ -92,4 +92,16 @@ int process_id() {
   return static_cast<int>(GetCurrentProcessId());
 }
 
+std::string home_folder() {
+  const wchar_t* home = _wgetenv(L"USERPROFILE");
+  std::string folder =
+      home != nullptr ? utf8_of_wide(home, static_cast<int>(std::wcslen(home))) : "";
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  while (folder.size() > 3 && folder.back() == '/')
+    folder.pop_back();
+  return folder.empty() ? "C:/" : folder;
+}
+
 }  // namespace motorlab::os

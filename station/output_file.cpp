@@ -1,5 +1,7 @@
 #include "station/output_file.h"
 
+#include <cerrno>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -49,6 +51,26 @@ bool OutputFile::commit() {
   if (!os::replace_file(temp_, path_)) return false;
   temp_.clear();
   return true;
+}
+
+namespace {
+
+// The reason the system gave for the step that failed (errno cleared before it).
+std::runtime_error system_failure() {
+  const int error = errno;
+  return std::runtime_error(error != 0 ? std::generic_category().message(error)
+                                       : std::string("the file could not be written"));
+}
+
+}  // namespace
+
+void write_whole_file(std::string_view name, std::string_view bytes) {
+  OutputFile file;
+  errno = 0;
+  if (!file.open(name)) throw system_failure();
+  errno = 0;  // a name tried and taken on the way is no failure
+  file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file.commit()) throw system_failure();
 }
 
 }  // namespace motorlab

@@ -30,4 +30,8 @@ class OutputFile {
   std::ofstream stream_;
 };
 
+// `bytes` into the file `name` (UTF-8) through an OutputFile: whole or not at all. Throws
+// std::runtime_error with the system's reason.
+void write_whole_file(std::string_view name, std::string_view bytes);
+
 }  // namespace motorlab

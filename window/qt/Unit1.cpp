@@ -5,10 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QKeyEvent>
@@ -22,29 +19,25 @@
 #include <QPen>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
-#include <QTime>
 #include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <exception>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
+#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "model/rks_unit.h"
-#include "run/run_driver.h"
-#include "run/trace_csv.h"
+#include "station/chart_points.h"
+#include "station/field.h"
+#include "station/placement.h"
+#include "station/texts.h"
 #include "window/qt/journal.h"
 #include "window/qt/station_chart.h"
 
@@ -77,189 +70,114 @@ QIcon station_icon() {
   return QIcon(pixmap);
 }
 
-// The widest text a response can be: 15 significant digits in the general format, with a sign
-// and the separator, in each of its shapes (a small value written out, one with an exponent,
-// four digits before the separator as the temperatures have). Digits are all as wide as '8' in
-// the faces used here.
-QStringList widest_responses(NumberFormat format) {
-  QStringList texts{"-0,000888888888888888", "-8,88888888888888e-88", "-8888,88888888888",
-                    "-888888888888888"};
-  for (QString& t : texts)
-    t.replace(',', QChar(format.decimal_separator));
-  return texts;
+ScreenRect screen_rect(const QRect& r) {
+  return ScreenRect{r.x(), r.y(), r.width(), r.height()};
 }
 
-// A logical coordinate near `at` that falls on a whole device pixel at `dpr` (at 150 % every
-// other one, at 125 % every fourth): a frame that starts or ends inside a device pixel loses
-// that line. `up` takes the next such coordinate, otherwise the nearest.
-int on_device_pixel(int at, double dpr, bool up) {
-  const auto whole = [dpr](int c) {
-    const double device = c * dpr;
-    return std::abs(device - std::round(device)) < 1e-6;
-  };
-  for (int k = 0; k < 8; ++k) {
-    if (whole(at + k)) return at + k;
-    if (!up && whole(at - k)) return at - k;
-  }
-  return at;  // a ratio without such a coordinate nearby
+std::vector<ChartPoint> chart_points_of(const QList<QPointF>& points) {
+  std::vector<ChartPoint> plain;
+  plain.reserve(static_cast<std::size_t>(points.size()));
+  for (const QPointF& p : points)
+    plain.push_back(ChartPoint{p.x(), p.y()});
+  return plain;
 }
 
-QRect on_device_pixels(const QRect& r, double dpr) {
-  const int left = on_device_pixel(r.left(), dpr, false);
-  const int top = on_device_pixel(r.top(), dpr, false);
-  const int right = on_device_pixel(left + r.width(), dpr, true);
-  const int bottom = on_device_pixel(top + r.height(), dpr, true);
-  return QRect(left, top, right - left, bottom - top);
-}
-
-// The hint below a run's error: what to type instead.
-QString hint_for_conversion(const Variant& v, NumberFormat format) {
-  const QString separator =
-      format.decimal_separator == ',' ? QStringLiteral("запятая") : QStringLiteral("точка");
-  return QStringLiteral("Введите число; десятичный разделитель — %1, например %2.")
-      .arg(separator, default_factor_text(v, format));
-}
-
-QString hint_for_model_error(const Variant& v, NumberFormat format) {
-  return QStringLiteral(
-             "Модель не смогла досчитать опыт с этим значением фактора. Попробуйте значение "
-             "ближе к %1.")
-      .arg(default_factor_text(v, format));
-}
-
-// The response of the list as the CSV writes it.
-std::string point_text(real value) {
-  return format_real(value, NumberFormat{'.'});
+QList<QPointF> qpoints_of(std::span<const ChartPoint> points) {
+  QList<QPointF> list;
+  list.reserve(static_cast<qsizetype>(points.size()));
+  for (const ChartPoint& p : points)
+    list.append(QPointF(p.x, p.y));
+  return list;
 }
 
 }  // namespace
 
 QList<QPointF> drawn_points(const QList<QPointF>& points, double x_min, double x_max, int columns) {
-  if (columns < 1 || points.size() <= 4 * static_cast<qsizetype>(columns) || !(x_max > x_min))
-    return points;
-  QList<QPointF> drawn;
-  drawn.reserve(4 * columns + 4);
-  const double per_column = columns / (x_max - x_min);
-  qsizetype first = 0;
-  while (first < points.size()) {
-    const double column = std::floor((points[first].x() - x_min) * per_column);
-    qsizetype last = first, lowest = first, highest = first;
-    while (last + 1 < points.size() &&
-           std::floor((points[last + 1].x() - x_min) * per_column) == column) {
-      ++last;
-      if (points[last].y() < points[lowest].y()) lowest = last;
-      if (points[last].y() > points[highest].y()) highest = last;
-    }
-    qsizetype kept[] = {first, std::min(lowest, highest), std::max(lowest, highest), last};
-    for (std::size_t i = 0; i < std::size(kept); ++i) {
-      if (i == 0 || kept[i] != kept[i - 1]) drawn.append(points[kept[i]]);
-    }
-    first = last + 1;
-  }
-  return drawn;
+  return qpoints_of(drawn_points(chart_points_of(points), x_min, x_max, columns));
 }
 
 QList<QPointF> without_level_runs(const QList<QPointF>& points) {
-  QList<QPointF> kept;
-  kept.reserve(points.size());
-  for (qsizetype i = 0; i < points.size(); ++i) {
-    const bool inside_level_run = i > 0 && i + 1 < points.size() &&
-                                  points[i - 1].y() == points[i].y() &&
-                                  points[i + 1].y() == points[i].y();
-    if (!inside_level_run) kept.append(points[i]);
-  }
-  return kept;
+  return qpoints_of(without_level_runs(chart_points_of(points)));
 }
 
 QPoint place_inside(const QRect& frame, const QRect& available) {
-  const auto fit = [](int at, int size, int low, int length) {
-    return std::max(low, std::min(at, low + length - size));
-  };
-  return QPoint(fit(frame.x(), frame.width(), available.x(), available.width()),
-                fit(frame.y(), frame.height(), available.y(), available.height()));
-}
-
-void write_file_atomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw std::runtime_error(file.errorString().toStdString());
-  }
-}
-
-void ChartPoints::add(double x, double y) {
-  if (points_.empty()) {
-    min_x_ = max_x_ = x;
-    min_y_ = max_y_ = y;
-  } else {
-    min_x_ = std::min(min_x_, x);
-    max_x_ = std::max(max_x_, x);
-    min_y_ = std::min(min_y_, y);
-    max_y_ = std::max(max_y_, y);
-  }
-  points_.append(QPointF(x, y));
-}
-
-void ChartPoints::clear() {
-  points_.clear();
-}
-
-QRectF ChartPoints::bounds() const {
-  return QRectF(QPointF(min_x_, min_y_), QPointF(max_x_, max_y_));
+  const ScreenPoint at = place_inside(screen_rect(frame), screen_rect(available));
+  return QPoint(at.x, at.y);
 }
 
 NumberFormat number_format_of(const QLocale& locale) {
-  return NumberFormat{locale.decimalPoint() == QStringLiteral(",") ? ',' : '.'};
+  return number_format_of_decimal_point(locale.decimalPoint().toStdString());
 }
 
-QString default_factor_text(const Variant& variant, NumberFormat format) {
-  std::string text(variant.default_factor_text);
-  std::replace(text.begin(), text.end(), ',', format.decimal_separator);
-  return QString::fromStdString(text);
-}
-
-// The five operations of a run on this window. The points wait in a buffer of their own and
-// reach the chart in one batch whenever the window is serviced, and once more at the end.
-class TForm1::StationRun final : public RunWindow {
+// The station core's view on this window: its widgets, its dialogs, its clipboard.
+class TForm1::View final : public StationView {
  public:
-  explicit StationRun(TForm1& form) : form_(form) { since_refresh_.start(); }
+  explicit View(TForm1& form) : form_(form) {}
 
   void set_start_enabled(bool enabled) override { form_.Button1->setEnabled(enabled); }
-
-  void clear_results() override {
-    form_.points_.clear();
-    form_.ClearResults();
-  }
-
-  void add_chart_point(double x, double y) override { form_.points_.add(x, y); }
-
-  void append_response(const std::string& text) override {
+  void clear_results() override { form_.ClearResults(); }
+  void show_response(const std::string& text) override {
     form_.ListBox1->addItem(QString::fromStdString(text));
   }
 
-  // The window answers at every servicing; the chart, whose relayout and repaint cost a few
-  // milliseconds, takes the new points at most every chart_refresh_ms, which still shows a
-  // long run growing and keeps a short one from paying for pictures nobody could follow.
-  void process_pending_messages() override {
-    if (since_refresh_.elapsed() >= form_.chart_refresh_ms) {
-      show_points();
-      since_refresh_.start();
-    }
-    QCoreApplication::processEvents();
+  // The chart's width, not the plot area's (which depends on the axis labels), gives the same
+  // points for the same run whatever ran before.
+  int chart_columns() const override {
+    const QChartView* chart = form_.Chart1;
+    return static_cast<int>(std::ceil(std::max(chart->width(), 1) * chart->devicePixelRatioF()));
   }
 
-  void show_points() { form_.show_points(); }
+  void show_chart(std::span<const ChartPoint> drawn, const ChartAxes& axes) override {
+    QLineSeries* series = form_.Series1;
+    series->clear();
+    if (drawn.empty()) return;
+    QChart* chart = series->chart();
+    apply_station_axes(StationChart{chart, series, form_.axis_x_, form_.axis_y_}, axes);
+    // Laid out for the new axes now, while the series is empty: a layout after the points would
+    // outline the whole curve once more.
+    chart->layout()->activate();
+    series->replace(qpoints_of(drawn));
+  }
+
+  void process_pending_messages() override { QCoreApplication::processEvents(); }
+
+  void show_error(const ErrorReport& error) override {
+    form_.report(QString::fromStdString(error.message), QString::fromStdString(error.hint));
+  }
+
+  std::string choose_file_to_save(const SaveDialog& d) override {
+    return form_
+        .choose_file_to_save(to_qstring(d.caption), to_qstring(d.filters), to_qstring(d.suggested))
+        .toStdString();
+  }
+
+  std::string chart_picture(PictureFormat format) override {
+    QChartView* chart = form_.Chart1;
+    return picture_bytes(format, chart->size(), [chart](QPainter& p) { chart->render(&p); })
+        .toStdString();
+  }
+
+  void journal_changed() override {
+    if (form_.journal_window_ != nullptr) form_.journal_window_->refresh();
+  }
+
+  void put_on_clipboard(const std::string& text) override {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  }
+
+  void close() override { form_.close(); }
 
  private:
   TForm1& form_;
-  QElapsedTimer since_refresh_;
 };
 
 TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
     : QWidget(parent),
       variant_(variant),
       locale_(locale),
-      format_(number_format_of(locale)),
-      scale_(logicalDpiY() / design_dpi) {
+      scale_(logicalDpiY() / design_dpi),
+      view_(std::make_unique<View>(*this)),
+      core_(variant, number_format_of(locale), *view_) {
   setWindowTitle(to_qstring(variant.caption));
   setWindowIcon(station_icon());
   // The designed place, of the frame where there is one, unless it reaches past the screen.
@@ -294,6 +212,8 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
 }
+
+TForm1::~TForm1() = default;
 
 int TForm1::scaled(int design_pixels) const {
   return static_cast<int>(std::lround(design_pixels * scale_));
@@ -334,15 +254,16 @@ void TForm1::build_controls() {
   // nine digits), and never less high than its line.
   const QFontMetrics metrics(ListBox1->font());
   int text_width = 0;
-  for (const QString& t : widest_responses(format_))
-    text_width = std::max(text_width, metrics.horizontalAdvance(t));
+  for (const std::string& t : widest_responses(core_.number_format()))
+    text_width = std::max(text_width, metrics.horizontalAdvance(QString::fromStdString(t)));
   const int text_margin =
       ListBox1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListBox1) + 1;
   const int frame = ListBox1->frameWidth();
   const QRect list(scaled(552), scaled(40),
                    std::max(scaled(97), text_width + 2 * (text_margin + frame) + scaled(8)),
                    std::max(scaled(25), metrics.height() + 2 * frame + 4));
-  ListBox1->setGeometry(on_device_pixels(list, devicePixelRatioF()));
+  const ScreenRect snapped = on_device_pixels(screen_rect(list), devicePixelRatioF());
+  ListBox1->setGeometry(snapped.x, snapped.y, snapped.width, snapped.height);
   // The frame is drawn under the list's inner area, which at a fractional scale reaches into
   // the frame's last pixel: filled itself, the inner area would paint the right and bottom
   // lines over. The list fills its whole rectangle instead.
@@ -353,7 +274,7 @@ void TForm1::build_controls() {
   build_chart();
   Chart1->setGeometry(scaled(24), scaled(88), scaled(721), scaled(377));
 
-  Edit1 = new QLineEdit(default_factor_text(variant_, format_), this);
+  Edit1 = new QLineEdit(QString::fromStdString(core_.factor_default()), this);
   Edit1->setToolTip(QStringLiteral("Поле ввода значения фактора Х"));
   Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
 
@@ -374,31 +295,31 @@ void TForm1::build_menus() {
     return a;
   };
   response_menu = new QMenu(this);
-  QAction* copy = action(response_menu, QStringLiteral("Копировать"), &TForm1::copy_response);
+  QAction* copy = action(response_menu, to_qstring(action_text::copy), &TForm1::copy_response);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   ListBox1->addAction(copy);  // Ctrl+C on the list copies the whole line too
-  action(response_menu, QStringLiteral("Журнал опытов…"), &TForm1::show_journal)
+  action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   response_menu->addSeparator();
-  action(response_menu, QStringLiteral("О программе"), &TForm1::show_about);
+  action(response_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   chart_menu = new QMenu(this);
-  action(chart_menu, QStringLiteral("Сохранить график…"), &TForm1::save_chart);
-  action(chart_menu, QStringLiteral("Сохранить точки…"), &TForm1::save_points);
-  action(chart_menu, QStringLiteral("Журнал опытов…"), &TForm1::show_journal)
+  action(chart_menu, to_qstring(action_text::save_chart), &TForm1::save_chart);
+  action(chart_menu, to_qstring(action_text::save_points), &TForm1::save_points);
+  action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   chart_menu->addSeparator();
-  action(chart_menu, QStringLiteral("О программе"), &TForm1::show_about);
+  action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   // A menu's own loop would hold a run up while it is open: during a run there is none.
   const auto open_at = [this](QWidget* widget, QMenu* menu) {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this, [this, widget, menu](QPoint at) {
-      if (running_) return;
+      if (core_.running()) return;
       const QList<QAction*> actions = menu->actions();
-      if (menu == chart_menu) actions[1]->setEnabled(last_run_.has_value());
-      if (menu == response_menu) actions[0]->setEnabled(ListBox1->count() > 0);
+      if (menu == chart_menu) actions[1]->setEnabled(core_.has_last_run());
+      if (menu == response_menu) actions[0]->setEnabled(core_.has_response());
       menu->popup(widget->mapToGlobal(at));
     });
   };
@@ -440,28 +361,8 @@ void TForm1::ClearResults() {
   Chart1->viewport()->repaint(curve);
 }
 
-// The chart is handed what its pixel columns can show of the points (every extreme kept), less
-// the points inside level stretches: a series costs time in proportion to its points at every
-// change (it outlines the whole curve for the mouse) and at every repaint.
-void TForm1::show_points() {
-  Series1->clear();
-  if (points_.empty()) return;
-  const QRectF bounds = points_.bounds();
-  QChart* chart = Series1->chart();
-  fit_station_axes(StationChart{chart, Series1, axis_x_, axis_y_}, bounds);
-  // Laid out for the new axes now, while the series is empty: a layout after the points would
-  // outline the whole curve once more.
-  chart->layout()->activate();
-  // The chart's width, not the plot area's (which depends on the axis labels), gives the same
-  // points for the same run whatever ran before.
-  const int columns =
-      static_cast<int>(std::ceil(std::max(Chart1->width(), 1) * Chart1->devicePixelRatioF()));
-  Series1->replace(
-      without_level_runs(drawn_points(points_.points(), bounds.left(), bounds.right(), columns)));
-}
-
 void TForm1::start_from_key() {
-  if (!running_ && Button1->isEnabled()) Button1->click();
+  if (!core_.running() && Button1->isEnabled()) Button1->click();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -476,51 +377,26 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::Button1Click() {
-  if (running_) return;  // Start is disabled during a run; a call from code waits too
-  const QString factor = Edit1->text();
-  const std::string factor_text = factor.toStdString();
+  if (core_.running()) return;  // Start is disabled during a run; a call from code waits too
   const bool start_had_focus = Button1->hasFocus();
-  std::optional<QString> error;
-  QString hint;
-  bool factor_is_number = true;
-  real response = 0;
-  running_ = true;
-  StationRun run(*this);
-  try {
-    response = run_experiment(model_, variant_, factor_text, format_, run);
-  } catch (const ConversionError& e) {
-    error = QString::fromUtf8(e.what());
-    hint = hint_for_conversion(variant_, format_);
-    factor_is_number = false;
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-    hint = hint_for_model_error(variant_, format_);
-  } catch (...) {
-    error = QStringLiteral("Расчёт прерван непредвиденной ошибкой");
-  }
-  run.show_points();
-  running_ = false;
+  core_.chart_refresh = std::chrono::milliseconds(chart_refresh_ms);
+  core_.start(Edit1->text().toStdString());
   // Disabled for the run, Start gave its focus away; Enter on it runs again.
   if (start_had_focus) Button1->setFocus();
-
-  last_run_ =
-      LastRun{factor, factor_is_number,
-              error ? std::optional<std::string>(error->toStdString()) : std::nullopt, response};
-  record_run(factor, factor_is_number,
-             error ? QString() : QString::fromStdString(format_real(response, format_)),
-             error.value_or(QString()));
-  if (error) report(*error, hint);
-  if (close_requested_) {
-    close_requested_ = false;
-    close();
-  }
 }
 
-void TForm1::record_run(const QString& factor, bool factor_is_number, const QString& response,
-                        const QString& message) {
-  journal_.append(JournalEntry{QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), factor,
-                               response, message, factor_is_number});
-  if (journal_window_ != nullptr) journal_window_->set_rows(journal_);
+QList<QPointF> TForm1::chart_points() const {
+  return qpoints_of(core_.chart_points().points());
+}
+
+QList<JournalEntry> TForm1::journal() const {
+  QList<JournalEntry> entries;
+  for (const JournalRow& r : core_.journal()) {
+    entries.append(JournalEntry{QString::fromStdString(r.time), QString::fromStdString(r.factor),
+                                QString::fromStdString(r.response),
+                                QString::fromStdString(r.message), r.factor_is_number});
+  }
+  return entries;
 }
 
 void TForm1::report(const QString& message, const QString& hint) {
@@ -530,62 +406,20 @@ void TForm1::report(const QString& message, const QString& hint) {
 }
 
 void TForm1::copy_response() {
-  if (ListBox1->count() == 0) return;
-  QGuiApplication::clipboard()->setText(ListBox1->item(ListBox1->count() - 1)->text());
-}
-
-void TForm1::save_as(const QString& caption, const QString& filters, const QString& suggested,
-                     const std::function<void(const QString& path)>& write) {
-  const QString folder = last_folder_.isEmpty() ? QDir::homePath() : last_folder_;
-  const QString path = choose_file_to_save(caption, filters, QDir(folder).filePath(suggested));
-  if (path.isEmpty()) return;
-  try {
-    write(path);
-    last_folder_ = QFileInfo(path).absolutePath();
-  } catch (const std::exception& e) {
-    report(QStringLiteral("Файл «%1» не сохранён: %2")
-               .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())),
-           QStringLiteral("Выберите другую папку или другое имя файла."));
-  }
-}
-
-QString TForm1::station_name() const {
-  return to_qstring(variant_.name);
+  core_.copy_response();
 }
 
 void TForm1::save_chart() {
-  save_as(QStringLiteral("Сохранить график"),
-          QStringLiteral("Рисунок PNG (*.png);;Рисунок SVG (*.svg)"), station_name() + ".png",
-          [this](const QString& path) {
-            write_picture(path, Chart1->size(), [this](QPainter& p) { Chart1->render(&p); });
-          });
+  core_.save_chart();
 }
 
 void TForm1::save_points() {
-  if (!last_run_) return;
-  save_as(QStringLiteral("Сохранить точки графика"), QStringLiteral("Таблица CSV (*.csv)"),
-          station_name() + "-points.csv", [this](const QString& path) {
-            const LastRun& r = *last_run_;
-            // The factor as the runner shows it, so that both files read alike.
-            std::string factor = r.factor.trimmed().toStdString();
-            if (r.factor_is_number)
-              std::replace(factor.begin(), factor.end(), format_.decimal_separator, '.');
-            std::vector<std::pair<double, double>> points;
-            points.reserve(points_.points().size());
-            for (const QPointF& p : points_.points())
-              points.emplace_back(p.x(), p.y());
-            std::ostringstream csv;
-            // 15 digits, as the runner writes by default and the list shows the response.
-            write_trace(csv, variant_, factor, points, 15);
-            write_outcome(csv, r.failure, response_info(variant_), point_text(r.response));
-            write_file_atomically(path, QByteArray::fromStdString(csv.str()));
-          });
+  core_.save_points();
 }
 
 void TForm1::show_journal() {
   if (journal_window_ == nullptr) {
-    journal_window_ = new JournalWindow(*this, variant_, format_);
-    journal_window_->set_rows(journal_);
+    journal_window_ = new JournalWindow(*this, core_);
     // Beside the station's window where the screen has room, inside it in any case.
     QRect beside(frameGeometry().topRight() + QPoint(1, 0), journal_window_->size());
     if (const QScreen* s = screen()) {
@@ -607,7 +441,7 @@ void TForm1::show_about() {
   if (!version.isEmpty()) text += QStringLiteral(", версия ") + version.toHtmlEscaped();
   text += QStringLiteral("<br><br>") + to_qstring(variant_.factor_caption).toHtmlEscaped() +
           QStringLiteral("<br>") + to_qstring(variant_.response_caption).toHtmlEscaped();
-  QMessageBox::about(this, QStringLiteral("О программе"), text);
+  QMessageBox::about(this, to_qstring(action_text::about), text);
 }
 
 // The designed size is the outer one, frame included. A window system tells the frame only once
@@ -632,7 +466,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
                     scaled(377) + extra.height());
   if (Chart1->geometry() == chart) return;
   Chart1->setGeometry(chart);
-  if (!running_) show_points();  // as many columns as the chart has now
+  core_.chart_resized();  // as many columns as the chart has now
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -654,8 +488,7 @@ void TForm1::show_error(const QString& message) {
 // The run owns the window until it ends; a close asked for meanwhile is carried out then. The
 // journal closes with the station.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (running_) {
-    close_requested_ = true;
+  if (!core_.may_close()) {
     event->ignore();
     return;
   }

@@ -1,39 +1,39 @@
-// The journal of a station's runs in one session: a second window with a table X | Y (and the
-// message of a failed run), newest last, that copies into a spreadsheet and saves as CSV.
+// The journal's window: the session's runs in a table X | Y (and the message of a failed run),
+// newest last, that copies into a spreadsheet and saves as CSV; the station core keeps the rows.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <ostream>
-
-#include "numeric/number_text.h"
-#include "variants/variants.h"
-#include "window/qt/Unit1.h"
 
 class QPushButton;
 class QTableWidget;
 
 namespace motorlab {
 
-// The rows as a spreadsheet takes them from the clipboard: X, Y and the message separated by
-// tabs, one line per run, numbers with the user's separator as the window shows them.
-QString journal_clipboard_text(const QList<JournalEntry>& rows);
+class StationCore;
 
-// The rows as CSV: '#' lines that say what the file holds, a header with units, then time of
-// day, factor, response and message per run, numbers with '.' (`user` is the separator the
-// texts were typed and shown with).
-void write_journal_csv(std::ostream& csv, const Variant& v, const QList<JournalEntry>& rows,
-                       NumberFormat user);
+// One run of the session, as the window's callers read it.
+struct JournalEntry {
+  QString time;                   // time of day, "14:05:31"
+  QString factor;                 // the factor text as it was typed
+  QString response;               // the response text, empty when the run failed
+  QString message;                // the station's message when it failed, else empty
+  bool factor_is_number = false;  // the text was read as a number (the run got past it)
+};
+
+// The rows as a spreadsheet takes them from the clipboard (the core's journal_clipboard_text).
+QString journal_clipboard_text(const QList<JournalEntry>& rows);
 
 class JournalWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // A window of its own, owned by `form`: closed and deleted with it.
-  JournalWindow(TForm1& form, const Variant& v, NumberFormat user);
+  // A window of its own, owned by `owner` (the station's window): closed and deleted with it.
+  JournalWindow(QWidget& owner, StationCore& core);
 
-  void set_rows(const QList<JournalEntry>& rows);
+  // Shows the core's rows as they are now.
+  void refresh();
 
   // The selected rows, or every row when none is selected, to the clipboard.
   void copy_rows();
@@ -45,10 +45,7 @@ class JournalWindow : public QWidget {
   QPushButton* save_button;
 
  private:
-  TForm1& form_;
-  const Variant& variant_;
-  NumberFormat user_;
-  QList<JournalEntry> rows_;
+  StationCore& core_;
 };
 
 }  // namespace motorlab

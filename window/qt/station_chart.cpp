@@ -12,8 +12,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
-#include <algorithm>
-#include <cmath>
+#include <optional>
+#include <string>
 
 #include "run/trace_csv.h"
 
@@ -23,39 +23,18 @@ namespace {
 const QStringList chart_face{"Arial", "Liberation Sans", "DejaVu Sans"};
 constexpr QColor chart_panel_cream(255, 251, 240);
 constexpr QColor chart_text_blue(0, 0, 255);
-constexpr int x_intervals = 10, y_intervals = 8;
 
 QColor to_qcolor(Rgb c) {
   return QColor(c.red, c.green, c.blue);
 }
 
-// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at most about
-// `intervals` pieces.
-double tick_interval(double span, int intervals) {
-  const double raw = span / intervals;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * decade >= raw * (1 - 1e-9)) return m * decade;
-  }
-  return 10 * decade;
-}
-
-// The axis spans exactly the data (no fixed range, no margin), with its labels on
-// round multiples of the tick step and as many decimals as the step needs.
-void fit_axis(QValueAxis* axis, double low, double high, int intervals) {
-  if (!std::isfinite(low) || !std::isfinite(high - low)) return;  // no scale to fit
-  if (!(high > low)) {  // one value: give it room on both sides
-    const double pad = low == 0 ? 1.0 : std::abs(low) * 0.1;
-    low -= pad;
-    high += pad;
-  }
-  const double interval = tick_interval(high - low, intervals);
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
+void apply_axis(QValueAxis* axis, const std::optional<AxisScale>& scale) {
+  if (!scale) return;  // no scale to fit
   // Qt Charts relays the chart out at every label format set, changed or not.
-  const QString format = QStringLiteral("%.%1f").arg(decimals);
+  const QString format = QStringLiteral("%.%1f").arg(scale->decimals);
   if (axis->labelFormat() != format) axis->setLabelFormat(format);
-  if (axis->tickInterval() != interval) axis->setTickInterval(interval);
-  axis->setRange(low, high);
+  if (axis->tickInterval() != scale->tick_interval) axis->setTickInterval(scale->tick_interval);
+  axis->setRange(scale->low, scale->high);
 }
 
 }  // namespace
@@ -117,17 +96,18 @@ StationChart make_station_chart(const Variant& variant, const QLocale& locale) {
 }
 
 void fit_station_axes(const StationChart& chart, const QRectF& b) {
-  fit_axis(chart.axis_x, b.left(), b.right(), x_intervals);
-  fit_axis(chart.axis_y, b.top(), b.bottom(), y_intervals);
+  apply_station_axes(chart, chart_axes(ChartBounds{b.left(), b.right(), b.top(), b.bottom()}));
 }
 
-void write_picture(const QString& path, QSize size, const std::function<void(QPainter&)>& draw) {
-  const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
-  if (!svg && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-    throw PictureError("the picture's name must end in .svg or .png");
-  }
+void apply_station_axes(const StationChart& chart, const ChartAxes& axes) {
+  apply_axis(chart.axis_x, axes.x);
+  apply_axis(chart.axis_y, axes.y);
+}
+
+QByteArray picture_bytes(PictureFormat format, QSize size,
+                         const std::function<void(QPainter&)>& draw) {
   QByteArray bytes;
-  if (svg) {
+  if (format == PictureFormat::svg) {
     QBuffer buffer(&bytes);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
@@ -146,6 +126,13 @@ void write_picture(const QString& path, QSize size, const std::function<void(QPa
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw PictureError("the PNG could not be encoded");
   }
+  return bytes;
+}
+
+void write_picture(const QString& path, QSize size, const std::function<void(QPainter&)>& draw) {
+  const std::optional<PictureFormat> format = picture_format_of(path.toStdString());
+  if (!format) throw PictureError(std::string(picture_name_error));
+  const QByteArray bytes = picture_bytes(*format, size, draw);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     throw PictureError(file.errorString().toStdString());

@@ -2,6 +2,7 @@
 // the station's curve colour. The window shows one; the runner draws them into picture files.
 #pragma once
 
+#include <QByteArray>
 #include <QFont>
 #include <QLocale>
 #include <QRectF>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "station/chart_axes.h"
+#include "station/texts.h"
 #include "variants/variants.h"
 
 class QChart;
@@ -44,10 +47,19 @@ StationChart make_station_chart(const Variant& variant, const QLocale& locale);
 // bottom = max y): the axes span exactly the data, labelled on round ticks.
 void fit_station_axes(const StationChart& chart, const QRectF& bounds);
 
+// Gives the axes the ranges, tick steps and label decimals of `axes`; an axis without a scale
+// stays as it is.
+void apply_station_axes(const StationChart& chart, const ChartAxes& axes);
+
 class PictureError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The bytes of a picture file of `size` pixels drawn by `draw`. Throws PictureError when the
+// picture cannot be encoded.
+QByteArray picture_bytes(PictureFormat format, QSize size,
+                         const std::function<void(QPainter&)>& draw);
 
 // Writes a picture of `size` pixels drawn by `draw` to `path`: SVG when the name ends in .svg,
 // PNG when it ends in .png (either case). The file appears whole or not at all: it is written
