@@ -5,13 +5,42 @@
 
 namespace motorlab {
 
-double tick_interval(double span, int intervals) {
+namespace {
+
+// 10^k, the double nearest to it for |k| <= 22, from exact products of ten: the same on every
+// system (the C libraries' pow and log10 are not correctly rounded alike, and MinGW's differ from
+// glibc's in the last bits).
+double power_of_ten(int k) {
+  double p = 1;
+  for (int i = 0; i < std::abs(k); ++i)
+    p *= 10;
+  return k < 0 ? 1 / p : p;
+}
+
+struct Tick {
+  double step;   // mantissa * 10^exponent
+  int exponent;  // of the power of ten, the mantissa being 1, 2, 5 (or 10: the next decade's 1)
+};
+
+Tick tick_of(double span, int intervals) {
   const double raw = span / intervals;
-  const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+  // The decade below `raw`: log10 guesses it, exact powers settle it.
+  int k = static_cast<int>(std::floor(std::log10(raw)));
+  while (k > -330 && power_of_ten(k) > raw)
+    --k;
+  while (k < 330 && power_of_ten(k + 1) <= raw)
+    ++k;
+  const double decade = power_of_ten(k);
   for (double m : {1.0, 2.0, 5.0}) {
-    if (m * decade >= raw * (1 - 1e-9)) return m * decade;
+    if (m * decade >= raw * (1 - 1e-9)) return {m * decade, k};
   }
-  return 10 * decade;
+  return {power_of_ten(k + 1), k + 1};
+}
+
+}  // namespace
+
+double tick_interval(double span, int intervals) {
+  return tick_of(span, intervals).step;
 }
 
 std::optional<AxisScale> axis_scale(double low, double high, int intervals) {
@@ -21,9 +50,8 @@ std::optional<AxisScale> axis_scale(double low, double high, int intervals) {
     low -= pad;
     high += pad;
   }
-  const double interval = tick_interval(high - low, intervals);
-  const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(interval) + 1e-9)));
-  return AxisScale{low, high, interval, decimals};
+  const Tick tick = tick_of(high - low, intervals);
+  return AxisScale{low, high, tick.step, std::max(0, -tick.exponent)};
 }
 
 ChartAxes chart_axes(const ChartBounds& b) {

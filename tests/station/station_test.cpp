@@ -365,8 +365,11 @@ TEST(Saving, TheDefaultWriterWritesWholeFilesOrNone) {
 
   std::ostringstream expected;
   write_journal_csv(expected, station("motorlab-8"), core.journal(), {','});
-  std::ifstream file(os::path_from_utf8(saved), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected.str());
+  {
+    // Closed before the folder is removed: Windows removes no open file.
+    std::ifstream file(os::path_from_utf8(saved), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected.str());
+  }
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_TRUE(view.errors[0].message.starts_with("Файл «" + missing + "» не сохранён: "))
       << view.errors[0].message;
