@@ -149,7 +149,7 @@ constexpr OptionRow<RunOptions> run_options[] = {
     {"--plot", "PICTURE", Takes::value, "the station's chart of the run as a picture",
      [](RunOptions& o, std::string_view name, Value v) { o.plot = file(name, v); }},
     {"--pv", "PICTURE", Takes::value,
-     "the indicator diagram, pressure against volume over the last complete\ncycle",
+     "the indicator diagram, pressure against volume over the last complete cycle",
      [](RunOptions& o, std::string_view name, Value v) { o.pv = file(name, v); }},
     {"--log", "", Takes::nothing, "draws the indicator diagram of --pv on log-log axes",
      [](RunOptions& o, std::string_view, Value) { o.log = true; }},
@@ -181,7 +181,7 @@ struct PlotOptions {
 };
 
 constexpr OptionRow<PlotOptions> plot_options[] = {
-    {"--output", "PICTURE", Takes::value, "the picture",
+    {"--output", "PICTURE", Takes::value, "the picture to draw",
      [](PlotOptions& o, std::string_view name, Value v) { o.output = file(name, v); }, false, true},
     {"--x", "COLUMN", Takes::value,
      "the column along the x axis (default: time; a cycle report's cycle,\n"
