@@ -172,7 +172,7 @@ TEST(Runner, TraceOfAFailedRun) {
   EXPECT_EQ(rows.back(), "\"# run failed: " + std::string(stall_message) + "\"");
 
   const Outcome unwritable =
-      motorlab({"run", "motorlab-8", "--trace", "/nonexistent-directory/trace.csv"});
+      motorlab({"run", "motorlab-8", "--trace", temp.path("nonexistent-directory/trace.csv")});
   EXPECT_EQ(unwritable.status, exit_run_failed);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_NE(unwritable.err.find("cannot write the trace file"), std::string::npos);
@@ -323,7 +323,7 @@ TEST(Runner, CyclesOfAFailedRun) {
 
   // No run for a report that cannot be written.
   const Outcome unwritable =
-      motorlab({"run", "motorlab-8", "--cycles", "/nonexistent-directory/cycles.csv"});
+      motorlab({"run", "motorlab-8", "--cycles", temp.path("nonexistent-directory/cycles.csv")});
   EXPECT_EQ(unwritable.status, exit_run_failed);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_NE(unwritable.err.find("cannot write the cycles file"), std::string::npos);
