@@ -206,7 +206,7 @@ constexpr Column columns[] = {
        if (!r.fresh_charge_kg) return {};
        return *r.fresh_charge_kg * 1000.0L;
      }},
-    {"intake_net_g", "Масса, поступившая через впускной клапан, г", "intake", "g", 4, 0,
+    {"intake_net_g", "Масса, поступившая через впускной клапан (нетто), г", "intake", "g", 4, 0,
      [](const CycleRow& r, real) -> Value { return r.intake_net_kg * 1000.0L; }},
     {"mass_at_ivc_g", "Масса газа после закрытия впускного клапана, г", "m_ivc", "g", 4, 0,
      [](const CycleRow& r, real) -> Value {
@@ -255,10 +255,10 @@ constexpr Column columns[] = {
      [](const CycleRow& r, real) -> Value { return energy_residual_j(r); }},
     {"residual_pct_of_fuel_heat", "Невязка баланса, % теплоты топлива", "residual", "%", 3, 2,
      [](const CycleRow& r, real fuel) -> Value { return energy_residual_j(r) / fuel * 100.0L; }},
-    {"cv_term_J", "Член зависимости cv(T), Дж", "cv term", "J", 3, 2,
+    {"cv_term_J", "Вклад зависимости cv от T, Дж", "cv term", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return r.cv_term_j; }},
-    {"residual_less_cv_term_pct_of_fuel_heat", "Невязка без члена cv(T), % теплоты топлива", "rest",
-     "%", 4, 2,
+    {"residual_less_cv_term_pct_of_fuel_heat", "Невязка за вычетом вклада cv(T), % теплоты топлива",
+     "rest", "%", 4, 2,
      [](const CycleRow& r, real fuel) -> Value {
        return (energy_residual_j(r) - r.cv_term_j) / fuel * 100.0L;
      }},
