@@ -181,10 +181,12 @@ std::vector<CycleRow> CycleReport::rows() const {
 
 namespace {
 
-// One column of the report: its CSV name, its two heading lines in the table, the decimals it
-// is shown with there, the table it belongs to (-1: every table) and its value in a row.
+// One column of the report: its CSV name (with its unit), the Russian title of an axis that shows
+// it, its two heading lines in the table (name and unit), the decimals it is shown with there, the
+// table it belongs to (-1: every table) and its value in a row.
 struct Column {
   std::string_view csv;
+  std::string_view title;
   std::string_view heading, unit;
   int decimals;
   int table;
@@ -194,61 +196,69 @@ struct Column {
 using Value = std::optional<real>;
 
 constexpr Column columns[] = {
-    {"cycle", "cycle", "", 0, -1, [](const CycleRow& r, real) -> Value { return r.cycle; }},
-    {"from_deg", "from", "deg", 1, 0, [](const CycleRow& r, real) -> Value { return r.start_deg; }},
-    {"to_deg", "to", "deg", 1, 0, [](const CycleRow& r, real) -> Value { return r.end_deg; }},
-    {"fresh_charge_g", "fresh", "g", 4, 0,
+    {"cycle", "Цикл", "cycle", "", 0, -1, [](const CycleRow& r, real) -> Value { return r.cycle; }},
+    {"from_deg", "Угол начала цикла, град", "from", "deg", 1, 0,
+     [](const CycleRow& r, real) -> Value { return r.start_deg; }},
+    {"to_deg", "Угол конца цикла, град", "to", "deg", 1, 0,
+     [](const CycleRow& r, real) -> Value { return r.end_deg; }},
+    {"fresh_charge_g", "Свежий заряд цикла, г", "fresh", "g", 4, 0,
      [](const CycleRow& r, real) -> Value {
        if (!r.fresh_charge_kg) return {};
        return *r.fresh_charge_kg * 1000.0L;
      }},
-    {"intake_net_g", "intake", "g", 4, 0,
+    {"intake_net_g", "Масса, поступившая через впускной клапан (нетто), г", "intake", "g", 4, 0,
      [](const CycleRow& r, real) -> Value { return r.intake_net_kg * 1000.0L; }},
-    {"mass_at_ivc_g", "m_ivc", "g", 4, 0,
+    {"mass_at_ivc_g", "Масса газа после закрытия впускного клапана, г", "m_ivc", "g", 4, 0,
      [](const CycleRow& r, real) -> Value {
        if (!r.mass_at_ivc_kg) return {};
        return *r.mass_at_ivc_kg * 1000.0L;
      }},
-    {"volumetric_efficiency", "eta_v", "", 4, 0,
+    {"volumetric_efficiency", "Коэффициент наполнения", "eta_v", "", 4, 0,
      [](const CycleRow& r, real) -> Value { return volumetric_efficiency(r); }},
-    {"p_max_MPa", "p_max", "MPa", 3, 0,
+    {"p_max_MPa", "Максимальное давление, МПа", "p_max", "MPa", 3, 0,
      [](const CycleRow& r, real) -> Value { return r.p_max_pa / 1000000.0L; }},
-    {"p_max_at_deg", "at", "deg", 1, 0,
+    {"p_max_at_deg", "Угол максимального давления, град", "at", "deg", 1, 0,
      [](const CycleRow& r, real) -> Value { return r.p_max_deg; }},
-    {"temp_max_K", "T_max", "K", 1, 0,
+    {"temp_max_K", "Максимальная температура, К", "T_max", "K", 1, 0,
      [](const CycleRow& r, real) -> Value { return r.temp_max_k; }},
-    {"temp_max_at_deg", "at", "deg", 1, 0,
+    {"temp_max_at_deg", "Угол максимальной температуры, град", "at", "deg", 1, 0,
      [](const CycleRow& r, real) -> Value { return r.temp_max_deg; }},
-    {"omega_mean_rad_s", "mean_omega", "rad/s", 2, 0,
+    {"omega_mean_rad_s", "Средняя угловая скорость вала, рад/с", "mean_omega", "rad/s", 2, 0,
      [](const CycleRow& r, real) -> Value { return r.omega_mean; }},
-    {"omega_end_rad_s", "end_omega", "rad/s", 2, 0,
+    {"omega_end_rad_s", "Угловая скорость вала в конце цикла, рад/с", "end_omega", "rad/s", 2, 0,
      [](const CycleRow& r, real) -> Value { return r.omega_end; }},
-    {"indicated_work_J", "W_ind", "J", 2, 1,
+    {"indicated_work_J", "Индикаторная работа, Дж", "W_ind", "J", 2, 1,
      [](const CycleRow& r, real) -> Value { return r.indicated_work_j; }},
-    {"imep_MPa", "IMEP", "MPa", 4, 1,
+    {"imep_MPa", "Среднее индикаторное давление, МПа", "IMEP", "MPa", 4, 1,
      [](const CycleRow& r, real) -> Value { return imep_pa(r) / 1000000.0L; }},
-    {"indicated_efficiency", "eta_i", "", 4, 1,
+    {"indicated_efficiency", "Индикаторный КПД", "eta_i", "", 4, 1,
      [](const CycleRow& r, real fuel) -> Value { return indicated_efficiency(r, fuel); }},
-    {"indicated_power_kW", "P_ind", "kW", 3, 1,
+    {"indicated_power_kW", "Индикаторная мощность, кВт", "P_ind", "kW", 3, 1,
      [](const CycleRow& r, real) -> Value { return indicated_power_w(r) / 1000.0L; }},
-    {"q_comb_J", "Q_comb", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_comb_j; }},
-    {"q_wall_J", "Q_wall", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_wall_j; }},
-    {"q_rad_J", "Q_rad", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.q_rad_j; }},
-    {"h_in_J", "H_in", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.h_in_j; }},
-    {"h_out_J", "H_out", "J", 2, 1, [](const CycleRow& r, real) -> Value { return r.h_out_j; }},
-    {"friction_work_J", "W_fric", "J", 2, 1,
+    {"q_comb_J", "Теплота, выделившаяся при сгорании, Дж", "Q_comb", "J", 2, 1,
+     [](const CycleRow& r, real) -> Value { return r.q_comb_j; }},
+    {"q_wall_J", "Теплоотдача в стенки, Дж", "Q_wall", "J", 2, 1,
+     [](const CycleRow& r, real) -> Value { return r.q_wall_j; }},
+    {"q_rad_J", "Лучистый теплообмен, Дж", "Q_rad", "J", 2, 1,
+     [](const CycleRow& r, real) -> Value { return r.q_rad_j; }},
+    {"h_in_J", "Энтальпия поступившего газа, Дж", "H_in", "J", 2, 1,
+     [](const CycleRow& r, real) -> Value { return r.h_in_j; }},
+    {"h_out_J", "Энтальпия ушедшего газа, Дж", "H_out", "J", 2, 1,
+     [](const CycleRow& r, real) -> Value { return r.h_out_j; }},
+    {"friction_work_J", "Работа трения, Дж", "W_fric", "J", 2, 1,
      [](const CycleRow& r, real) -> Value { return r.friction_work_j; }},
-    {"energy_change_J", "dU", "J", 3, 2,
+    {"energy_change_J", "Изменение внутренней энергии газа, Дж", "dU", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return energy_change_j(r); }},
-    {"energy_terms_J", "terms", "J", 3, 2,
+    {"energy_terms_J", "Сумма членов баланса, Дж", "terms", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return energy_terms_j(r); }},
-    {"residual_J", "residual", "J", 3, 2,
+    {"residual_J", "Невязка баланса, Дж", "residual", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return energy_residual_j(r); }},
-    {"residual_pct_of_fuel_heat", "residual", "%", 3, 2,
+    {"residual_pct_of_fuel_heat", "Невязка баланса, % теплоты топлива", "residual", "%", 3, 2,
      [](const CycleRow& r, real fuel) -> Value { return energy_residual_j(r) / fuel * 100.0L; }},
-    {"cv_term_J", "cv term", "J", 3, 2,
+    {"cv_term_J", "Вклад зависимости cv от T, Дж", "cv term", "J", 3, 2,
      [](const CycleRow& r, real) -> Value { return r.cv_term_j; }},
-    {"residual_less_cv_term_pct_of_fuel_heat", "rest", "%", 4, 2,
+    {"residual_less_cv_term_pct_of_fuel_heat", "Невязка за вычетом вклада cv(T), % теплоты топлива",
+     "rest", "%", 4, 2,
      [](const CycleRow& r, real fuel) -> Value {
        return (energy_residual_j(r) - r.cv_term_j) / fuel * 100.0L;
      }},
@@ -353,6 +363,13 @@ void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits, C
     }
     out << '\n';
   }
+}
+
+std::vector<ColumnTitle> cycle_column_titles() {
+  std::vector<ColumnTitle> titles;
+  for (const Column& c : columns)
+    titles.push_back({std::string(c.csv), std::string(c.title)});
+  return titles;
 }
 
 std::vector<std::string_view> cycle_csv_columns() {

@@ -146,4 +146,7 @@ void write_cycle_csv(std::ostream& out, const CycleReport& report, int digits = 
 // The column names of the CSV, in order.
 std::vector<std::string_view> cycle_csv_columns();
 
+// The columns as a reader of the CSV meets them, with their Russian titles.
+std::vector<ColumnTitle> cycle_column_titles();
+
 }  // namespace motorlab

@@ -4,44 +4,86 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <ostream>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
 #include "model/data.h"
+#include "model/func.h"
+#include "run/cycle_report.h"
 #include "run/run_driver.h"
 #include "run/trace_csv.h"
+#include "variants/variants.h"
 
 namespace motorlab {
 
-// One row of the state trace, in the model's own SI units.
-struct StateRow {
-  real time_s = 0;
-  real phi_deg = 0;        // accumulated crank angle
-  real phi_cycle_deg = 0;  // within the cycle, 0 at the firing top dead centre
-  real volume_m3 = 0;
-  real pressure_pa = 0;
-  real temp_k = 0;
-  real density_kg_m3 = 0;
-  real mass_kg = 0;  // density * volume
-  real omega_rad_s = 0;
-  real g_in_kg_s = 0, g_in_back_kg_s = 0, g_exh_back_kg_s = 0, g_exh_kg_s = 0;
-  real intake_lift_m = 0, exhaust_lift_m = 0;
-  real heat_release_w = 0;
-  real burned_fraction = 0;  // of the cycle's fuel
-  real wall_heat_w = 0, radiation_w = 0;
-  real friction_n = 0;  // piston friction force, rings and skirt
+// One column of the state trace: its quantity (the CSV's column name is its name and unit), the
+// Russian title of an axis that shows it, and its value in the model's state, in SI units.
+struct StateColumn {
+  QuantityInfo quantity;
+  std::string_view title;
+  real (*value)(const Model& m);
 };
 
-// The CSV's column names with their units, in the order of StateRow.
-inline constexpr std::array<std::string_view, 20> state_columns = {
-    "time_s",           "crank_angle_deg",  "cycle_angle_deg",
-    "volume_m3",        "pressure_Pa",      "temperature_K",
-    "density_kg_m3",    "gas_mass_kg",      "crank_speed_rad_s",
-    "intake_in_kg_s",   "intake_back_kg_s", "exhaust_back_kg_s",
-    "exhaust_out_kg_s", "intake_lift_m",    "exhaust_lift_m",
-    "heat_release_W",   "burned_fraction",  "wall_heat_W",
-    "radiation_heat_W", "friction_force_N"};
+inline constexpr StateColumn state_columns[] = {
+    {{"time", "s"}, time_axis_title, [](const Model& m) { return m.run_time; }},
+    {{"crank angle", "deg"},  // accumulated
+     "Угол поворота коленчатого вала, град",
+     [](const Model& m) { return m.state.phi * degrees_per_radian; }},
+    {{"cycle angle", "deg"},  // 0 at the firing top dead centre
+     "Угол в цикле, град",
+     [](const Model& m) { return m.phi_cycle * degrees_per_radian; }},
+    {{"volume", "m3"}, "Объём цилиндра, м³", [](const Model& m) { return m.v_cyl; }},
+    {{"pressure", "Pa"}, "Давление в цилиндре, Па", [](const Model& m) { return m.p_cyl; }},
+    {{"temperature", "K"}, "Температура газа, К", [](const Model& m) { return m.state.temp; }},
+    {{"density", "kg/m3"}, "Плотность газа, кг/м³", [](const Model& m) { return m.state.rho; }},
+    {{"gas mass", "kg"}, "Масса газа, кг", [](const Model& m) { return m.state.rho * m.v_cyl; }},
+    {{"crank speed", "rad/s"},
+     "Угловая скорость вала, рад/с",
+     [](const Model& m) { return m.state.omega; }},
+    {{"intake in", "kg/s"},
+     "Расход во впускной клапан, кг/с",
+     [](const Model& m) { return m.g_in; }},
+    {{"intake back", "kg/s"},
+     "Обратный выброс во впуск, кг/с",
+     [](const Model& m) { return m.g_in_back; }},
+    {{"exhaust back", "kg/s"},
+     "Заброс из выпуска, кг/с",
+     [](const Model& m) { return m.g_exh_back; }},
+    {{"exhaust out", "kg/s"},
+     "Расход в выпускной клапан, кг/с",
+     [](const Model& m) { return m.g_exh; }},
+    {{"intake lift", "m"},
+     "Подъём впускного клапана, м",
+     [](const Model& m) { return intake_lift(m.phi_cycle); }},
+    {{"exhaust lift", "m"},
+     "Подъём выпускного клапана, м",
+     [](const Model& m) { return exhaust_lift(m.phi_cycle); }},
+    {{"heat release", "W"},
+     "Скорость тепловыделения, Вт",
+     [](const Model& m) { return m.dq_comb; }},
+    {{"burned fraction", ""},  // of the cycle's fuel
+     "Доля сгоревшего топлива",
+     [](const Model& m) { return burned_fraction(combustion_phase(m.phi_cycle)); }},
+    {{"wall heat", "W"}, "Теплоотдача в стенки, Вт", [](const Model& m) { return m.dq_wall; }},
+    {{"radiation heat", "W"}, "Лучистый теплообмен, Вт", [](const Model& m) { return m.dq_rad; }},
+    {{"friction force", "N"},  // of the piston, rings and skirt
+     "Сила трения поршня, Н",
+     [](const Model& m) { return m.f_fric; }},
+};
+
+// The place of a column in a row, by its quantity's name; a name that is not in the table does
+// not build where the place is a constant.
+constexpr std::size_t state_column(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(state_columns); ++i)
+    if (state_columns[i].quantity.name == name) return i;
+  throw std::invalid_argument("no such state column");
+}
+
+// One row of the state trace: the columns' values, in their order.
+using StateRow = std::array<real, std::size(state_columns)>;
 
 // The row of the model's current state.
 StateRow state_row(const Model& m);
@@ -62,6 +104,9 @@ class StateTrace final : public RunObserver {
 // The column header and one line per row, numbers with `digits` significant digits.
 void write_state_csv(std::ostream& csv, const StateTrace& trace, int digits,
                      CsvStyle style = point_csv);
+
+// The columns as a reader of the CSV meets them, with their Russian titles.
+std::vector<ColumnTitle> state_column_titles();
 
 // The states of the last cycle that the run went through whole, from the last state at or
 // before its start to the first at or past its end; empty when there is none.

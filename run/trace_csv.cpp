@@ -28,10 +28,20 @@ void write_comment(std::ostream& csv, std::string_view text, CsvStyle style) {
 
 std::string column_name(QuantityInfo q) {
   std::string name(q.name);
+  if (!q.unit.empty()) {
+    name += '_';
+    name.append(q.unit);
+  }
   std::replace(name.begin(), name.end(), ' ', '_');
-  name += '_';
-  name.append(q.unit);
+  std::replace(name.begin(), name.end(), '/', '_');
   return name;
+}
+
+std::vector<ColumnTitle> trace_column_titles(const Variant& v) {
+  std::vector<ColumnTitle> titles;
+  for (const TraceColumn& c : trace_columns)
+    titles.push_back({column_name(c.quantity(v)), std::string(c.title(v))});
+  return titles;
 }
 
 void write_run_heading(std::ostream& csv, const Variant& v, std::string_view factor_shown,
@@ -53,10 +63,19 @@ void write_trace(std::ostream& csv, const Variant& v, std::string_view factor_sh
                 "plotted: " + std::string(chart.name) + " [" + std::string(chart.unit) +
                     "] against run time [s]",
                 style);
-  csv << "time_s" << style.field_separator << column_name(chart) << "\n";
-  for (const auto& [x, y] : points) {
-    csv << format_real(x, style.numbers, digits) << style.field_separator
-        << format_real(y, style.numbers, digits) << '\n';
+  std::string header;
+  for (const TraceColumn& c : trace_columns) {
+    if (!header.empty()) header += style.field_separator;
+    header += column_name(c.quantity(v));
+  }
+  csv << header << '\n';
+  for (const auto& point : points) {
+    std::string line;
+    for (const TraceColumn& c : trace_columns) {
+      if (!line.empty()) line += style.field_separator;
+      line += format_real(point.*c.value, style.numbers, digits);
+    }
+    csv << line << '\n';
   }
 }
 

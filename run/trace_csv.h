@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "numeric/number_text.h"
 #include "variants/variants.h"
@@ -35,8 +36,35 @@ std::string csv_field(std::string_view text, CsvStyle style = point_csv);
 // blanks, so the line stays one line.
 void write_comment(std::ostream& csv, std::string_view text, CsvStyle style = point_csv);
 
-// A CSV column name from a quantity: "cylinder pressure", "MPa" -> "cylinder_pressure_MPa".
+// A CSV column name from a quantity: "cylinder pressure", "MPa" -> "cylinder_pressure_MPa";
+// "density", "kg/m3" -> "density_kg_m3"; "burned fraction", "" -> "burned_fraction".
 std::string column_name(QuantityInfo q);
+
+// A column of one of the runner's CSVs as its reader meets it: the name in its header line and
+// the Russian title of an axis that shows it.
+struct ColumnTitle {
+  std::string name, title;
+};
+
+// One column of the trace: its quantity (name and unit), its title, and its value in a point
+// (time in s, the plotted quantity in its unit). Both depend on the station.
+struct TraceColumn {
+  QuantityInfo (*quantity)(const Variant& v);
+  std::string_view (*title)(const Variant& v);
+  double std::pair<double, double>::*value;
+};
+
+inline constexpr TraceColumn trace_columns[] = {
+    {[](const Variant&) {
+       return QuantityInfo{"time", "s"};
+     },
+     [](const Variant&) { return time_axis_title; }, &std::pair<double, double>::first},
+    {chart_info, [](const Variant& v) { return v.left_axis_title; },
+     &std::pair<double, double>::second},
+};
+
+// The trace's columns at station `v`, with their Russian titles.
+std::vector<ColumnTitle> trace_column_titles(const Variant& v);
 
 // The header lines and one row per point (time in s, the plotted quantity in its unit), numbers
 // with `digits` significant digits. `factor_shown` is the factor as the user gave it.

@@ -4,7 +4,8 @@
 # file a run writes. The command lines (tests/apps/cross_cases.cpp): every station's default run with
 # its whole state after every step at 21 digits, its cycle table and its chart points under a
 # Cyrillic file name, 50 factors across its working range with their whole states, the table of
-# bad factor texts and a sweep on four threads. Then the correctly rounded functions' bits over
+# bad factor texts and a sweep on four threads; and the command lines that are usage errors
+# (tests/apps/bad_command_lines.h). Then the correctly rounded functions' bits over
 # a fixed sample (tests/numeric/crmath_bits.cpp).
 #   scripts/compare-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]   default build/release build/windows
 set -euo pipefail

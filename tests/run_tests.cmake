@@ -1,11 +1,14 @@
-# The catalogue, the run driver with its number texts and cycle report, and the runner
-# `motorlab`.
+# The catalogue, the run driver with its number texts, cycle report, state trace and trace CSV,
+# and the runner `motorlab` with the reader of its CSVs.
 add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/variants/variants_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/number_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/run_driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/cycle_report_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/state_trace_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/trace_csv_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/runner_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/apps/runner_csv_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/stored_reports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/arithmetic_state_test.cpp)
 # Boost.Multiprecision writes out the exact decimals of the number texts' edge cases.

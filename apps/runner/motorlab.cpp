@@ -1,4 +1,4 @@
-// The headless runner: `motorlab list | run | sweep`, see `motorlab help`.
+// The headless runner: `motorlab list | run | sweep | plot`, see `motorlab help`.
 #include <iostream>
 #include <string>
 #include <string_view>

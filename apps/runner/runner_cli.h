@@ -27,8 +27,7 @@ inline constexpr int sweep_count_limit = 1'000'000;
 // Worker threads of a sweep: beyond this, threads cost more than they bring.
 inline constexpr int sweep_jobs_limit = 1024;
 
-// What a command line asks for, read without opening a file or running an experiment. The texts
-// are views into the arguments it was read from.
+// What a command line asks for, read without opening a file or running an experiment.
 struct HelpCommand {};
 struct ListCommand {};
 
@@ -44,32 +43,32 @@ enum class Sink {
 
 struct Output {
   Sink sink;
-  std::string_view path;  // a file, or "-" for stdout (always for the table)
+  std::string path;  // a file, or "-" for stdout (always for the table)
 };
 
 struct RunCommand {
   const Variant* station = nullptr;
-  std::optional<std::string_view> factor;  // without it, the station's own default text
-  std::vector<Output> outputs;             // at most one on stdout, no two to one file
-  bool log_axes = false;                   // the indicator diagram on log-log axes
+  std::optional<std::string> factor;  // without it, the station's own default text
+  std::vector<Output> outputs;  // in the order of Sink; at most one on stdout, no two to one file
+  bool log_axes = false;        // the indicator diagram on log-log axes
   int digits = 15;
   CsvStyle csv = point_csv;
 };
 
 struct SweepCommand {
   const Variant* station = nullptr;
-  real from = 0.0L, to = 0.0L;           // from <= to
-  int count = 1;                         // 1 to sweep_count_limit
-  std::optional<int> jobs;               // 1 to sweep_jobs_limit; without it, one per core
-  int digits = 15;                       // of the responses; the factors are written with 15
-  std::optional<std::string_view> plot;  // a picture of the response against the factor
+  real from = 0.0L, to = 0.0L;      // from <= to
+  int count = 1;                    // 1 to sweep_count_limit
+  std::optional<int> jobs;          // 1 to sweep_jobs_limit; without it, one per core
+  int digits = 15;                  // of the responses; the factors are written with 15
+  std::optional<std::string> plot;  // a picture of the response against the factor
   CsvStyle csv = point_csv;
 };
 
 struct PlotCommand {
-  std::vector<std::string_view> inputs;  // the runner's CSV files, overlaid
-  std::string_view output;               // the picture, .svg or .png
-  std::optional<std::string_view> x, y;  // column names; without them, each kind's own
+  std::vector<std::string> inputs;  // the runner's CSV files, overlaid
+  std::string output;               // the picture, .svg or .png
+  std::optional<std::string> x, y;  // column names; without them, each kind's own
 };
 
 struct UsageProblem {

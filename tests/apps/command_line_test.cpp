@@ -11,6 +11,7 @@
 
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_pictures.h"
+#include "tests/apps/bad_command_lines.h"
 #include "tests/apps/program_output.h"
 
 namespace motorlab {
@@ -55,6 +56,14 @@ TEST(CommandLine, ResolvesTheOutputsOfARun) {
       {{"run", "motorlab-8"}, {}},
       {{"run", "motorlab-8", "--cycles"}, {{Sink::cycles_table, "-"}}},
       {{"run", "motorlab-8", "--cycles", "c.csv"}, {{Sink::cycles_csv, "c.csv"}}},
+      // After --cycles a number is the factor and a station the station; after "=" any name
+      // is its file.
+      {{"run", "motorlab-8", "--cycles", "0.03"}, {{Sink::cycles_table, "-"}}},
+      {{"run", "--cycles", "motorlab-8"}, {{Sink::cycles_table, "-"}}},
+      {{"run", "motorlab-8", "--cycles=0.03"}, {{Sink::cycles_csv, "0.03"}}},
+      // Given twice, the last stays.
+      {{"run", "motorlab-8", "--trace", "a.csv", "--trace=b.csv"}, {{Sink::trace, "b.csv"}}},
+      {{"run", "motorlab-8", "--cycles", "c.csv", "--cycles"}, {{Sink::cycles_table, "-"}}},
       {{"run", "motorlab-8", "--cycles", "-", "--states", "s.csv"},
        {{Sink::states, "s.csv"}, {Sink::cycles_csv, "-"}}},
       {{"run", "motorlab-3", "--pv", "pv.SVG", "--log", "--plot=c.png", "--trace", "t.csv",
@@ -118,115 +127,32 @@ TEST(CommandLine, ReadsASweepUpToItsLimits) {
   }
 }
 
+// Every line of the table, in-process: the message in one line, then the usage, on stderr.
 TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine) {
-  const struct {
-    std::vector<std::string_view> args;
-    std::string message;
-  } cases[] = {
-      {{}, "no command"},
-      {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"list", "motorlab-8"}, "list takes no arguments"},
-      // Stations
-      {{"run", "motorlab-4"}, "unknown station 'motorlab-4' (see: motorlab list)"},
-      {{"run", "MOTORLAB-8"}, "unknown station 'MOTORLAB-8' (see: motorlab list)"},
-      {{"run", ""}, "unknown station '' (see: motorlab list)"},
-      {{"sweep", "motorlab-7", "1", "2", "2"}, "unknown station 'motorlab-7' (see: motorlab list)"},
-      // Missing and extra arguments
-      {{"run"}, "run wants a station"},
-      {{"run", "motorlab-8", "0.03", "0.04"}, "run takes a station and at most one factor"},
-      {{"sweep"}, "sweep wants STATION FROM TO COUNT"},
-      {{"sweep", "motorlab-8", "0.03", "0.04"}, "sweep wants STATION FROM TO COUNT"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "3"}, "sweep wants STATION FROM TO COUNT"},
-      {{"run", "motorlab-8", "--digits"}, "--digits wants a value"},
-      {{"run", "motorlab-8", "--frobnicate"}, "unknown option '--frobnicate'"},
-      {{"run", "motorlab-8", "--jobs", "2"}, "unknown option '--jobs'"},
-      // Options out of range
-      {{"run", "motorlab-8", "--digits", "0"},
-       "--digits wants a whole number from 1 to 21, not '0'"},
-      {{"run", "motorlab-8", "--digits", "99"},
-       "--digits wants a whole number from 1 to 21, not '99'"},
-      {{"run", "motorlab-8", "--digits=-1"},
-       "--digits wants a whole number from 1 to 21, not '-1'"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
-       "--jobs wants a whole number from 1 to 1024, not '0'"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "100000"},
-       "--jobs wants a whole number from 1 to 1024, not '100000'"},
-      // Sweep bounds and counts
-      {{"sweep", "motorlab-8", "0.03", "0.04", "0"},
-       "COUNT wants a whole number from 1 to 1000000, not '0'"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "1000001"},
-       "COUNT wants a whole number from 1 to 1000000, not '1000001'"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "99999999999999999999"},
-       "COUNT wants a whole number from 1 to 1000000, not '99999999999999999999'"},
-      {{"sweep", "motorlab-8", "0.04", "0.03", "5"}, "FROM '0.04' is greater than TO '0.03'"},
-      {{"sweep", "motorlab-8", "-0.03", "-0.04", "5"}, "FROM '-0.03' is greater than TO '-0.04'"},
-      {{"sweep", "motorlab-8", "-1e4932", "1e4932", "3"}, "FROM and TO are too far apart"},
-      {{"sweep", "motorlab-8", "0,03", "0.04", "2"},
-       "FROM: '0,03' is not a valid floating point value"},
-      {{"sweep", "motorlab-8", "0.03", "1e5000", "2"},
-       "TO: '1e5000' is not a valid floating point value"},
-      // Outputs
-      {{"run", "motorlab-8", "--trace", "-", "--states", "-"},
-       "only one output can write to stdout"},
-      {{"run", "motorlab-8", "--cycles", "--states", "-"}, "only one output can write to stdout"},
-      {{"run", "motorlab-8", "--states", "a.csv", "--trace", "a.csv"},
-       "two outputs want the one file 'a.csv'"},
-      {{"run", "motorlab-8", "--states", "a.csv", "--cycles", "./a.csv"},
-       "two outputs want the one file 'a.csv'"},
-      {{"run", "motorlab-8", "--states="}, "--states wants a file name or '-'"},
-      {{"run", "motorlab-8", "--plot", "chart.jpg"},
-       "--plot wants a file name ending in .svg or .png, not 'chart.jpg'"},
-      {{"run", "motorlab-8", "--pv", "-"},
-       "--pv wants a file name ending in .svg or .png, not '-'"},
-      {{"run", "motorlab-8", "--pv", ".png"},
-       "--pv wants a file name ending in .svg or .png, not '.png'"},
-      {{"run", "motorlab-8", "--log"}, "--log draws the indicator diagram of --pv"},
-      {{"run", "motorlab-8", "--log=yes"}, "--log takes no value"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--pv", "a.png"}, "unknown option '--pv'"},
-      {{"sweep", "motorlab-8", "0.03", "0.04", "2", "--plot", "a.csv"},
-       "--plot wants a file name ending in .svg or .png, not 'a.csv'"},
-      // Pictures of CSV files
-      {{"plot"}, "plot wants at least one CSV file"},
-      {{"plot", "a.csv"}, "plot wants --output PICTURE"},
-      {{"plot", "a.csv", "--output", "a.pdf"},
-       "--output wants a file name ending in .svg or .png, not 'a.pdf'"},
-      {{"plot", "a.png", "--output", "a.png"}, "the picture would overwrite its input 'a.png'"},
-      {{"plot", "a.csv", "--output", "a.png", "--digits", "3"}, "unknown option '--digits'"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(shown(c.args));
-    const Command command = parse_command_line(c.args);
+  for (const bad_command_lines::BadCommandLine& c : bad_command_lines::cases) {
+    SCOPED_TRACE(shown(c.words));
+    const Command command = parse_command_line(c.words);
     ASSERT_TRUE(std::holds_alternative<UsageProblem>(command));
     EXPECT_EQ(std::get<UsageProblem>(command).message, c.message);
 
     std::ostringstream out, err;
-    EXPECT_EQ(run_command_line(c.args, out, err, false), exit_usage);
+    EXPECT_EQ(run_command_line(c.words, out, err, false), exit_usage);
     EXPECT_EQ(out.str(), "");
-    EXPECT_TRUE(err.str().starts_with("motorlab: " + c.message + "\n\nusage: motorlab list"))
+    EXPECT_TRUE(
+        err.str().starts_with("motorlab: " + std::string(c.message) + "\n\nusage: motorlab list"))
         << err.str();
   }
 }
 
-// The program itself ends with status 2 on these, by exiting, not by a signal.
+// The program itself ends with status 2 on them, by exiting, not by a signal, and says so.
 TEST(CommandLine, TheProgramExitsWithTwo) {
-  const char* const cases[] = {
-      "",
-      "run motorlab-4",
-      "run motorlab-8 0.03 0.04",
-      "run motorlab-8 --digits 99",
-      "sweep motorlab-8 0.03 0.04 0",
-      "sweep motorlab-8 0.04 0.03 5",
-      "sweep motorlab-8 0.03 0.04 2147483647",
-      "sweep motorlab-8 0.03 0.04 4 --jobs 0",
-      "run motorlab-8 --trace - --cycles",
-      "plot --output a.png",
-  };
-  for (const char* args : cases) {
-    SCOPED_TRACE(args);
-    const testing::ProgramOutput run = testing::run_program(runner_path, args);
+  for (const bad_command_lines::BadCommandLine& c : bad_command_lines::cases) {
+    SCOPED_TRACE(shown(c.words));
+    const testing::ProgramOutput run =
+        testing::run_program(runner_path, std::vector<std::string>(c.words.begin(), c.words.end()));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, exit_usage);
-    EXPECT_TRUE(run.output.starts_with("motorlab: ")) << run.output;
+    EXPECT_TRUE(run.output.starts_with("motorlab: " + std::string(c.message) + "\n")) << run.output;
   }
 }
 

@@ -1,14 +1,15 @@
 // The runner command lines on which two builds must agree to the last digit: every station's
 // default run with its whole state after every step, its cycle table and chart points written
 // to files (one under a Cyrillic name), 50 factors across its working range, the table of bad
-// factor texts, and a sweep on several threads. One command line a line, its words each ended
-// by the unit separator (0x1f), so that empty words and blanks survive; scripts/compare-windows.sh
-// runs them through both runners.
+// factor texts, a sweep on several threads, and the command lines that are usage errors. One
+// command line a line, its words each ended by the unit separator (0x1f), so that empty words and
+// blanks survive; scripts/compare-windows.sh runs them through both runners.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "numeric/number_text.h"
+#include "tests/apps/bad_command_lines.h"
 #include "tests/apps/bad_input_table.h"
 #include "variants/variants.h"
 
@@ -47,5 +48,7 @@ int main() {
     print({"sweep", s, format_real(x0 * 0.5L, point), format_real(x0 * 1.5L, point), "50", "--jobs",
            "4", "--digits", "21"});
   }
+  for (const bad_command_lines::BadCommandLine& c : bad_command_lines::cases)
+    print(std::vector<std::string>(c.words.begin(), c.words.end()));
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/runner/runner_cli.h"
+#include "tests/support/temp_dir.h"
 
 namespace motorlab {
 namespace {
@@ -29,11 +30,6 @@ Outcome motorlab(std::vector<std::string_view> args) {
   std::ostringstream out, err;
   const int status = run_command_line(args, out, err, false);
   return {status, out.str(), err.str()};
-}
-
-std::string temp_path(std::string_view name) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "motorlab_pictures_" + test->name() + "_" + std::string(name);
 }
 
 void write_file(const std::string& path, std::string_view text) {
@@ -97,8 +93,9 @@ int points_of(const std::string& csv) {
 // Each kind: the SVG parses and holds a line of the curve's colour with a segment between each
 // two of its points; the PNG decodes at its size.
 TEST(Pictures, EachKindAsSvgAndAsPng) {
-  const std::string trace = temp_path("trace.csv"), states = temp_path("states.csv"),
-                    sweep = temp_path("sweep.csv"), cycles = temp_path("cycles.csv");
+  const testing::TempDir temp;
+  const std::string trace = temp.path("trace.csv"), states = temp.path("states.csv"),
+                    sweep = temp.path("sweep.csv"), cycles = temp.path("cycles.csv");
   ASSERT_EQ(
       motorlab({"run", "motorlab-3", "--trace", trace, "--states", states, "--cycles", cycles})
           .status,
@@ -127,7 +124,7 @@ TEST(Pictures, EachKindAsSvgAndAsPng) {
   for (const auto& c : cases) {
     for (const char* suffix : {".svg", ".PNG"}) {
       SCOPED_TRACE(std::string(c.name) + suffix);
-      const std::string picture = temp_path(std::string(c.name) + suffix);
+      const std::string picture = temp.path(std::string(c.name) + suffix);
       std::vector<std::string_view> args(c.args.begin(), c.args.end());
       args.push_back(picture);
       const Outcome r = motorlab(args);
@@ -141,20 +138,18 @@ TEST(Pictures, EachKindAsSvgAndAsPng) {
       } else {
         expect_png(picture);
       }
-      std::filesystem::remove(picture);
     }
   }
   // The failed factor is marked, with its legend entry.
-  const std::string marked = temp_path("marked.svg");
+  const std::string marked = temp.path("marked.svg");
   motorlab({"sweep", "motorlab-5", "0.001", "0.2", "5", "--plot", marked});
   EXPECT_TRUE(read_svg(marked).texts.contains(QStringLiteral("расчёт прерван")));
-  for (const std::string& p : {trace, states, sweep, cycles, marked})
-    std::filesystem::remove(p);
 }
 
 // Two runs on one picture, each in its own colour and named in the legend.
 TEST(Pictures, OverlayOfTwoRuns) {
-  const std::string a = temp_path("a.csv"), b = temp_path("b.csv"), both = temp_path("both.svg");
+  const testing::TempDir temp;
+  const std::string a = temp.path("a.csv"), b = temp.path("b.csv"), both = temp.path("both.svg");
   ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", a}).status, exit_ok);
   ASSERT_EQ(motorlab({"run", "motorlab-8", "0.03", "--trace", b, "--decimal-comma"}).status,
             exit_ok);
@@ -170,73 +165,70 @@ TEST(Pictures, OverlayOfTwoRuns) {
   };
   EXPECT_TRUE(svg.texts.contains(name(a)));
   EXPECT_TRUE(svg.texts.contains(name(b)));
-  for (const std::string& p : {a, b, both})
-    std::filesystem::remove(p);
+}
+
+// The axis titles of `plot` are the columns' Russian titles, from the tables of the CSVs.
+TEST(Pictures, PlotTitlesTheAxesByTheColumns) {
+  const testing::TempDir temp;
+  const std::string states = temp.path("states.csv"), cycles = temp.path("cycles.csv"),
+                    sweep = temp.path("sweep.csv");
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "--states", states, "--cycles", cycles}).status,
+            exit_ok);
+  write_file(sweep, motorlab({"sweep", "motorlab-8", "0.03", "0.04", "3"}).out);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<QString> titles;
+  } cases[] = {
+      {{"plot", states, "--x", "volume_m3", "--y", "temperature_K"},
+       {"Объём цилиндра, м³", "Температура газа, К"}},
+      {{"plot", cycles}, {"Цикл", "Среднее индикаторное давление, МПа"}},
+      {{"plot", cycles, "--y", "q_comb_J"}, {"Теплота, выделившаяся при сгорании, Дж"}},
+      {{"plot", sweep}, {"Диаметр тарелки вп. клапана, м", "Масса свежего заряда, г"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const std::string picture = temp.path("titled.svg");
+    std::vector<std::string_view> args(c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--output", picture});
+    ASSERT_EQ(motorlab(args).status, exit_ok);
+    const Svg svg = read_svg(picture);
+    for (const QString& title : c.titles)
+      EXPECT_TRUE(svg.texts.contains(title)) << title.toStdString();
+  }
 }
 
 // What `plot` refuses: a clear message, status 1 (the inputs or the output) or 2 (the command
-// line), and nothing under the picture's name.
+// line), and nothing under the picture's name. What the reader of the runner's CSVs refuses, and
+// why: tests/apps/runner_csv_test.cpp.
 TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
-  const std::string good = temp_path("good.csv");
+  const testing::TempDir temp;
+  const std::string good = temp.path("good.csv");
   ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", good}).status, exit_ok);
   const std::string text = read_file(good);
-  const std::string last_line = text.substr(text.rfind('\n', text.size() - 2) + 1);
 
   const struct {
     const char* name;
-    std::string content;  // written to the input; "" and no file for "missing"
+    std::string content;  // written to the input; no file for "missing"
     std::vector<std::string> options;
     int status;
     const char* message;
   } cases[] = {
-      {"missing", "", {}, exit_run_failed, "no such file"},
-      {"empty", "", {}, exit_run_failed, "the file is empty"},
-      {"foreign", "a,b\n1,2\n", {}, exit_run_failed, "not a CSV of the motorlab runner"},
-      {"unknown-station",
-       "# station: motorlab-4 (x)\nt,y\n1,2\n# response: 1\n",
+      {"missing", "", {}, exit_run_failed, "missing.csv': no such file"},
+      {"foreign",
+       "a,b\n1,2\n",
        {},
        exit_run_failed,
-       "its station is unknown"},
-      {"cut-in-a-line",
-       text.substr(0, text.size() / 2),
-       {},
-       exit_run_failed,
-       "its last line is incomplete"},
-      {"cut-at-a-line",
-       text.substr(0, text.size() - last_line.size()),
-       {},
-       exit_run_failed,
-       "no closing '#' line"},
-      {"header-only",
-       text.substr(0, text.find("0.001,")),
-       {},
-       exit_run_failed,
-       "no closing '#' line"},
-      {"short-row",
-       "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1\n# response: 1\n",
-       {},
-       exit_run_failed,
-       "line 3 has 1 fields, the header 2"},
-      {"text-in-a-number",
-       "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,abc\n# response: 1\n",
-       {},
-       exit_run_failed,
-       "line 3, column y_g: 'abc' is not a number"},
-      {"no-header",
-       "# station: motorlab-8 (ДВС 8)\n# response: 1\n",
-       {},
-       exit_run_failed,
-       "no header line"},
+       "foreign.csv': not a CSV of the motorlab runner"},
       {"unknown-column", text, {"--y", "pressure_Pa"}, exit_usage, "has no column 'pressure_Pa'"},
       {"unwritable", text, {}, exit_run_failed, "could not be written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string input = temp_path(std::string(c.name) + ".csv");
+    const std::string input = temp.path(std::string(c.name) + ".csv");
     if (std::string_view(c.name) != "missing") write_file(input, c.content);
     const std::string picture = std::string_view(c.name) == "unwritable"
-                                    ? "/nonexistent-directory/p.png"
-                                    : temp_path(std::string(c.name) + ".png");
+                                    ? temp.path("nonexistent-directory/p.png")
+                                    : temp.path(std::string(c.name) + ".png");
     std::vector<std::string_view> args = {"plot", input, "--output", picture};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const Outcome r = motorlab(args);
@@ -244,21 +236,19 @@ TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
     EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(picture));
-    std::filesystem::remove(input);
   }
   // A directory is no file to plot, and a failed picture leaves no part file beside its name.
-  const std::string dir = temp_path("dir");
+  const std::string dir = temp.path("dir");
   std::filesystem::create_directories(dir);
   EXPECT_EQ(motorlab({"plot", dir, "--output", dir + "/p.png"}).status, exit_run_failed);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
-  std::filesystem::remove_all(dir);
-  std::filesystem::remove(good);
 }
 
 // A run that fails still draws its chart up to the failure; its indicator diagram needs one
 // complete cycle.
 TEST(Pictures, PicturesOfAFailedRun) {
-  const std::string chart = temp_path("chart.png"), pv = temp_path("pv.png");
+  const testing::TempDir temp;
+  const std::string chart = temp.path("chart.png"), pv = temp.path("pv.png");
   const Outcome stalled = motorlab({"run", "motorlab-5", "0.001", "--plot", chart, "--pv", pv});
   EXPECT_EQ(stalled.status, exit_run_failed);
   expect_png(chart);
@@ -267,8 +257,6 @@ TEST(Pictures, PicturesOfAFailedRun) {
   EXPECT_EQ(early.status, exit_run_failed);
   EXPECT_NE(early.err.find("no complete cycle"), std::string::npos) << early.err;
   EXPECT_FALSE(std::filesystem::exists(pv + ".png"));
-  for (const std::string& p : {chart, pv})
-    std::filesystem::remove(p);
 }
 
 }  // namespace

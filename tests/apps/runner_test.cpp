@@ -1,6 +1,5 @@
 // The runner's command line, end to end: outputs, traces, sweeps and exit statuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "run/state_trace.h"
 #include "tests/apps/program_output.h"
 #include "tests/run/stored_results.h"
+#include "tests/support/temp_dir.h"
 
 namespace motorlab {
 namespace {
@@ -48,13 +48,6 @@ std::vector<std::string> lines(const std::string& text) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Named after the test and the process, so that builds testing side by side keep apart.
-std::string temp_path(std::string_view name) {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "motorlab_" + std::to_string(getpid()) + "_" + test->name() + "_" +
-         std::string(name);
 }
 
 constexpr const char* runner_path = MOTORLAB_RUNNER_PATH;  // the built program, from CMake
@@ -114,58 +107,6 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
   }
 }
 
-TEST(Runner, UsageErrorsExitWithTwo) {
-  const std::vector<std::string_view> cases[] = {
-      {},
-      {"frobnicate"},
-      {"list", "motorlab-8"},
-      {"run"},
-      {"run", "motorlab-4"},
-      {"run", "motorlab-8", "0.03", "0.04"},
-      {"run", "motorlab-8", "--jobs", "2"},
-      {"run", "motorlab-8", "--bogus"},
-      {"run", "motorlab-8", "0.03", "-x"},  // "-x" is no option but a second factor
-      {"run", "motorlab-8", "--trace"},
-      {"run", "motorlab-8", "--trace="},
-      {"run", "motorlab-8", "--trace", "--digits", "3"},
-      {"run", "motorlab-8", "--digits"},
-      {"run", "motorlab-8", "--digits", "0"},
-      {"run", "motorlab-8", "--digits", "22"},
-      {"run", "motorlab-8", "--digits", "7x"},
-      {"run", "motorlab-8", "--digits", "99999999999999999999"},
-      {"sweep", "motorlab-8", "0.03", "0.04"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "3", "4"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "0"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "-1"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "2.5"},
-      {"sweep", "motorlab-8", "0,03", "0.04", "2"},
-      {"sweep", "motorlab-8", "0.03", "nan", "2"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--jobs", "0"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--trace", "-"},
-      {"sweep", "motorlab-8", "0.03", "0.04", "2", "--cycles"},
-      // Two outputs to one place.
-      {"run", "motorlab-8", "--trace", "-", "--cycles"},
-      {"run", "motorlab-8", "--cycles", "-", "--trace", "-"},
-      {"run", "motorlab-8", "--trace", "both.csv", "--cycles=both.csv"},
-      {"run", "motorlab-8", "--cycles="},
-      {"sweep", "motorlab-0", "0.03", "0.04", "2"},
-  };
-  for (const auto& args : cases) {
-    std::string shown;
-    for (auto a : args)
-      shown += std::string(a) + " ";
-    SCOPED_TRACE(shown);
-    const Outcome r = motorlab(args);
-    EXPECT_EQ(r.status, exit_usage);
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
-    EXPECT_NE(r.err.find("usage: motorlab list"), std::string::npos);
-  }
-  const Outcome help = motorlab({"--help"});
-  EXPECT_EQ(help.status, exit_ok);
-  EXPECT_TRUE(help.out.starts_with("usage: motorlab list"));
-}
-
 void expect_trace_of_the_reference_run(const std::string& trace) {
   const auto rows = lines(trace);
   ASSERT_EQ(rows.size(), 4u + 5554u + 1u);  // a point after every step
@@ -180,23 +121,24 @@ void expect_trace_of_the_reference_run(const std::string& trace) {
 }
 
 TEST(Runner, TraceToStandardOutputAndToAFile) {
+  const testing::TempDir temp;
   const Outcome to_out = motorlab({"run", "motorlab-8", "--trace", "-"});
   EXPECT_EQ(to_out.status, exit_ok);
   expect_trace_of_the_reference_run(to_out.out);
 
-  const std::string path = temp_path("trace.csv");
+  const std::string path = temp.path("trace.csv");
   const Outcome to_file = motorlab({"run", "motorlab-8", "0.0368", "--trace", path});
   EXPECT_EQ(to_file.status, exit_ok);
   EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
   const std::string written = read_file(path);
   EXPECT_EQ(written, to_out.out);
-  std::remove(path.c_str());
 }
 
 // An output appears under its name whole, and nothing else is left beside it: not after a
 // run, not when its name is a directory.
 TEST(Runner, OutputsLeaveNothingButThemselves) {
-  const std::string dir = temp_path("outputs");
+  const testing::TempDir temp;
+  const std::string dir = temp.path("outputs");
   std::filesystem::create_directories(dir);
   const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace", dir + "/t.csv", "--states",
                               dir + "/s.csv", "--cycles", dir + "/c.csv"});
@@ -213,12 +155,12 @@ TEST(Runner, OutputsLeaveNothingButThemselves) {
   EXPECT_NE(into_directory.err.find("cannot write the states file"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir + "/d.csv"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 4);
-  std::filesystem::remove_all(dir);
 }
 
 // The points of a failed run are kept, and the trace says that the run failed.
 TEST(Runner, TraceOfAFailedRun) {
-  const std::string path = temp_path("stall.csv");
+  const testing::TempDir temp;
+  const std::string path = temp.path("stall.csv");
   const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--trace=" + path});
   EXPECT_EQ(r.status, exit_run_failed);
   EXPECT_EQ(r.err, std::string(stall_message) + "\n");
@@ -228,10 +170,9 @@ TEST(Runner, TraceOfAFailedRun) {
   EXPECT_EQ(rows[3], "time_s,net_intake_mass_of_the_current_cycle_g");
   // The message holds a comma: the line is quoted, so that a spreadsheet keeps it in one cell.
   EXPECT_EQ(rows.back(), "\"# run failed: " + std::string(stall_message) + "\"");
-  std::remove(path.c_str());
 
   const Outcome unwritable =
-      motorlab({"run", "motorlab-8", "--trace", "/nonexistent-directory/trace.csv"});
+      motorlab({"run", "motorlab-8", "--trace", temp.path("nonexistent-directory/trace.csv")});
   EXPECT_EQ(unwritable.status, exit_run_failed);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_NE(unwritable.err.find("cannot write the trace file"), std::string::npos);
@@ -297,12 +238,12 @@ TEST(Runner, CyclesTableAfterTheResponse) {
 }
 
 TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
-  const std::string path = temp_path("cycles.csv");
+  const testing::TempDir temp;
+  const std::string path = temp.path("cycles.csv");
   const Outcome to_file = motorlab({"run", "motorlab-8", "--cycles", path});
   EXPECT_EQ(to_file.status, exit_ok);
   EXPECT_EQ(to_file.out, motorlab_8_response + "\n");
   const std::string written = read_file(path);
-  std::remove(path.c_str());
 
   const auto all = lines(written);
   ASSERT_EQ(all.size(), 5u + 1u + 7u + 1u);
@@ -325,10 +266,9 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
   const Outcome to_out = motorlab({"run", "motorlab-8", "--cycles", "-"});
   EXPECT_EQ(to_out.status, exit_ok);
   EXPECT_EQ(to_out.out, written);
-  const std::string equals_path = temp_path("cycles=.csv");
+  const std::string equals_path = temp.path("cycles=.csv");
   EXPECT_EQ(motorlab({"run", "motorlab-8", "--cycles=" + equals_path}).status, exit_ok);
   EXPECT_EQ(read_file(equals_path), written);
-  std::remove(equals_path.c_str());
 
   // A fuel build books no fresh charge: the field is empty, the columns are the same.
   const Outcome fuel = motorlab({"run", "motorlab-3", "--cycles", "-"});
@@ -346,10 +286,11 @@ TEST(Runner, CyclesAsCsvToAFileAndToStandardOutput) {
 // The report only watches: the response and every point of the trace are the same to the last
 // digit with it.
 TEST(Runner, ResponseAndTraceAreTheSameWithCycles) {
+  const testing::TempDir temp;
   for (std::string_view station : {"motorlab-8", "motorlab-1", "motorlab-5", "motorlab-3b"}) {
     SCOPED_TRACE(station);
-    const std::string plain = temp_path("plain.csv"), watched = temp_path("watched.csv"),
-                      cycles = temp_path("cycles.csv");
+    const std::string plain = temp.path("plain.csv"), watched = temp.path("watched.csv"),
+                      cycles = temp.path("cycles.csv");
     const Outcome without = motorlab({"run", station, "--digits", "21", "--trace", plain});
     const Outcome with =
         motorlab({"run", station, "--digits", "21", "--trace", watched, "--cycles", cycles});
@@ -359,20 +300,18 @@ TEST(Runner, ResponseAndTraceAreTheSameWithCycles) {
     EXPECT_EQ(read_file(watched), read_file(plain));
     EXPECT_GT(read_file(plain).size(), 1000u);
     EXPECT_EQ(csv_lines(read_file(cycles)).size(), 8u);
-    for (const std::string& p : {plain, watched, cycles})
-      std::remove(p.c_str());
   }
 }
 
 // The cycles of a failed run up to where it stopped, and a line that says so.
 TEST(Runner, CyclesOfAFailedRun) {
-  const std::string path = temp_path("stall.csv");
+  const testing::TempDir temp;
+  const std::string path = temp.path("stall.csv");
   const Outcome r = motorlab({"run", "motorlab-5", "0.001", "--cycles", path});
   EXPECT_EQ(r.status, exit_run_failed);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(stall_message) + "\n");
   const std::string written = read_file(path);
-  std::remove(path.c_str());
   EXPECT_EQ(lines(written).back(), "\"# run failed: " + std::string(stall_message) + "\"");
   EXPECT_EQ(csv_lines(written).size(), 1u + 6u);  // it stalls in cycle 6
 
@@ -384,7 +323,7 @@ TEST(Runner, CyclesOfAFailedRun) {
 
   // No run for a report that cannot be written.
   const Outcome unwritable =
-      motorlab({"run", "motorlab-8", "--cycles", "/nonexistent-directory/cycles.csv"});
+      motorlab({"run", "motorlab-8", "--cycles", temp.path("nonexistent-directory/cycles.csv")});
   EXPECT_EQ(unwritable.status, exit_run_failed);
   EXPECT_EQ(unwritable.out, "");
   EXPECT_NE(unwritable.err.find("cannot write the cycles file"), std::string::npos);
@@ -476,11 +415,12 @@ TEST(Runner, ProgressOnlyWhenAsked) {
   EXPECT_NE(shown.err.find("2/2 runs"), std::string::npos) << shown.err;
 }
 
-// The whole state: the initial one and one row per step, every column named with its unit, and
-// the run the same to the last digit with it.
-TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
-  const std::string states = temp_path("states.csv"), plain = temp_path("plain.csv"),
-                    watched = temp_path("watched.csv");
+// --states writes the run's heading, the state trace (tests/run/state_trace_test.cpp) with a
+// column per state column, and the response last; the run and its trace are the same with it.
+TEST(Runner, StatesOutput) {
+  const testing::TempDir temp;
+  const std::string states = temp.path("states.csv"), plain = temp.path("plain.csv"),
+                    watched = temp.path("watched.csv");
   const Outcome without = motorlab({"run", "motorlab-8", "--digits", "21", "--trace", plain});
   const Outcome with =
       motorlab({"run", "motorlab-8", "--digits", "21", "--trace", watched, "--states", states});
@@ -489,24 +429,18 @@ TEST(Runner, StatesTraceHasARowPerStepAndChangesNothing) {
   EXPECT_EQ(read_file(watched), read_file(plain));
 
   const std::string text = read_file(states);
-  const RunnerCsv csv = read_runner_csv(text);
-  std::vector<std::string> expected(state_columns.begin(), state_columns.end());
-  EXPECT_EQ(csv.columns, expected);
-  // 5040 degrees from the initial 69.9 at about 0.86 degrees a step.
-  ASSERT_GT(csv.rows.size(), 5000u);
-  const double step_s = 5e-5;
-  for (std::size_t i = 0; i < csv.rows.size(); i += 500) {
-    ASSERT_EQ(csv.rows[i].size(), state_columns.size());
-    EXPECT_NEAR(*csv.rows[i][0], static_cast<double>(i) * step_s, 1e-9) << i;
-  }
-  EXPECT_TRUE(lines(text)[4].starts_with("0,69.90085100596043")) << lines(text)[4];  // 1.22 rad
-  const double last_angle = *csv.rows.back()[1];
-  EXPECT_GE(last_angle, 5040.0);
-  EXPECT_LT(*csv.rows[csv.rows.size() - 2][1], 5040.0);
-  EXPECT_EQ(lines(text).back(),
+  const auto all = lines(text);
+  ASSERT_GT(all.size(), 5u);
+  EXPECT_EQ(all[0], "# station: motorlab-8 (ДВС 8)");
+  EXPECT_EQ(all[1], "# factor: intake valve plate diameter = 0.0368000000000000000017 m");
+  EXPECT_TRUE(all[2].starts_with("# one row for the initial state and one after every step"));
+  EXPECT_TRUE(all[3].starts_with("time_s,crank_angle_deg,")) << all[3];
+  EXPECT_TRUE(all[4].starts_with("0,69.90085100596043")) << all[4];  // 1.22 rad
+  EXPECT_EQ(all.back(),
             "# response: fresh-charge mass of the last cycle = " + motorlab_8_response_21 + " g");
-  for (const std::string& p : {states, plain, watched})
-    std::remove(p.c_str());
+  const RunnerCsv csv = read_runner_csv(text);
+  EXPECT_EQ(csv.columns.size(), std::size(state_columns));
+  EXPECT_EQ(csv.rows.size(), lines(read_file(plain)).size() - 5 + 1);  // a row per point, and one
 
   const Outcome to_out = motorlab({"run", "motorlab-5", "0.001", "--states", "-"});
   EXPECT_EQ(to_out.status, exit_run_failed);
@@ -582,6 +516,16 @@ TEST(Runner, DecimalCommaCsvHoldsTheSameNumbers) {
 TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
   const Outcome r = motorlab({"help"});
   EXPECT_EQ(r.status, exit_ok);
+  EXPECT_TRUE(r.out.starts_with("usage: motorlab list\n"));
+  EXPECT_EQ(motorlab({"--help"}).out, r.out);
+  EXPECT_EQ(motorlab({"-h"}).out, r.out);
+  // Every option of every command has its line.
+  for (const char* option : {"--trace ", "--states ", "--cycles ", "--plot ", "--pv ", "--log ",
+                             "--jobs ", "--output ", "--x ", "--y "}) {
+    EXPECT_NE(r.out.find("\n          " + std::string(option)), std::string::npos) << option;
+  }
+  for (const char* shared : {"--digits N ", "--decimal-comma "})  // once, after the commands
+    EXPECT_NE(r.out.find("\n  " + std::string(shared)), std::string::npos) << shared;
   for (const char* example :
        {"\n  motorlab list\n", "\n  motorlab run motorlab-", "\n  motorlab sweep motorlab-",
         "\n  motorlab plot ", "--decimal-comma", "default is ',' and '.'"}) {
@@ -598,7 +542,8 @@ TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
 // Through the program's own command line, as a shell or Explorer hands it over: a file name
 // with Cyrillic letters and a blank, written and then written again over the first file.
 TEST(Runner, TheProgramWritesUnderAnyNameAndReplacesTheFileItWroteBefore) {
-  const std::string name = temp_path("трасса точек.csv");
+  const testing::TempDir temp;
+  const std::string name = temp.path("трасса точек.csv");
   const std::filesystem::path path(
       std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
   const auto read = [&] {
@@ -620,10 +565,10 @@ TEST(Runner, TheProgramWritesUnderAnyNameAndReplacesTheFileItWroteBefore) {
     if (n.starts_with(path.filename().u8string())) ++beside;
   }
   EXPECT_EQ(beside, 1);
-  std::filesystem::remove(path);
 }
 
-// The program itself: its exit status and standard output.
+// The program itself: its exit status and standard output (its usage errors:
+// command_line_test.cpp).
 TEST(Runner, TheProgram) {
   const struct {
     std::string args;
@@ -632,8 +577,6 @@ TEST(Runner, TheProgram) {
   } cases[] = {
       {"run motorlab-8", 0, motorlab_8_response + "\n"},
       {"run motorlab-8 0,0368", 1, ""},
-      {"run motorlab-8 0.0368 extra", 2, ""},
-      {"", 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

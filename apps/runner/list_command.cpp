@@ -1,0 +1,32 @@
+// `motorlab list` and `motorlab help`: the stations, and the usage with them.
+#include <iomanip>
+
+#include "apps/runner/commands.h"
+#include "apps/runner/runner_pictures.h"
+
+namespace motorlab {
+
+std::string factor_text_for(const Variant& v, std::optional<std::string_view> factor, int digits) {
+  if (factor) return std::string(*factor);
+  return format_real(parse_real(v.default_factor_text, catalogue_format), cli_format, digits);
+}
+
+int list_stations(std::ostream& out) {
+  for (const Variant& v : catalogue()) {
+    const QuantityInfo factor = factor_info(v);
+    const QuantityInfo response = response_info(v);
+    out << std::left << std::setw(12) << v.name << factor.name << " [" << factor.unit
+        << "], default " << factor_text_for(v, std::nullopt, 15) << " -> " << response.name << " ["
+        << response.unit << "]\n";
+  }
+  return exit_ok;
+}
+
+int help(std::ostream& out) {
+  out << usage_text();
+  if (!pictures_available()) out << "\nThis motorlab was built without Qt: it draws no pictures.\n";
+  out << "\nStations (FACTOR [its unit] -> response [its unit]):\n";
+  return list_stations(out);
+}
+
+}  // namespace motorlab

@@ -1,0 +1,40 @@
+#include "apps/runner/messages.h"
+
+#include <exception>
+
+namespace motorlab {
+
+std::string in_quotes(std::string_view text) {
+  std::string q = "'";
+  q.append(text);
+  q += '\'';
+  return q;
+}
+
+bool open_output(OutputFile& file, std::string_view path, std::string_view what,
+                 std::ostream& err) {
+  if (file.open(path)) return true;
+  err << "motorlab: cannot write the " << what << " file " << in_quotes(path) << "\n";
+  return false;
+}
+
+bool written(std::ostream& output, std::string_view what, std::ostream& err) {
+  output.flush();
+  if (output) return true;
+  err << "motorlab: the " << what << " could not be written\n";
+  return false;
+}
+
+bool picture_written(std::string_view path, const ChartPicture& picture, std::string_view what,
+                     std::ostream& err) {
+  try {
+    write_chart_picture(path, picture);
+    return true;
+  } catch (const std::exception& e) {
+    err << "motorlab: the " << what << " " << in_quotes(path)
+        << " could not be written: " << e.what() << "\n";
+    return false;
+  }
+}
+
+}  // namespace motorlab
