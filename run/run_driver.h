@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/data.h"
 #include "numeric/number_text.h"
@@ -55,6 +57,19 @@ class NoWindow final : public RunWindow {
   void add_chart_point(double, double) override {}
   void append_response(const std::string&) override {}
   void process_pending_messages() override {}
+};
+
+// A window that keeps the chart's points and shows nothing: for headless runs whose points are
+// wanted (the runner's trace, tests).
+class PointsWindow final : public RunWindow {
+ public:
+  void set_start_enabled(bool) override {}
+  void clear_results() override { points.clear(); }
+  void add_chart_point(double x, double y) override { points.emplace_back(x, y); }
+  void append_response(const std::string&) override {}
+  void process_pending_messages() override {}
+
+  std::vector<std::pair<double, double>> points;  // run time in s, the plotted quantity
 };
 
 // A run that cannot reach its stop angle: the engine stalled, or the step limit was passed.

@@ -17,24 +17,12 @@
 
 namespace motorlab {
 
-// The window of a headless run: keeps the chart points, wants nothing else.
-class TraceWindow final : public RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override { points.clear(); }
-  void add_chart_point(double x, double y) override { points.emplace_back(x, y); }
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-
-  std::vector<std::pair<double, double>> points;
-};
-
 // What one run gave, and what its sinks need to write it.
 struct RunRecord {
   const Variant& station;
   std::string factor_shown;  // as the user gave it, or the station's default at --digits
   const RunCommand& command;
-  TraceWindow window;
+  PointsWindow window;
   CycleReport report;
   StateTrace states;
   std::optional<std::string> failure;

@@ -29,17 +29,6 @@ constexpr NumberFormat comma{','};
 
 using testing::station;
 
-class ChartWindow final : public RunWindow {
- public:
-  void set_start_enabled(bool) override {}
-  void clear_results() override {}
-  void add_chart_point(double x, double y) override { points.emplace_back(x, y); }
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-
-  std::vector<std::pair<double, double>> points;
-};
-
 // Every booking as the model's fields show it after the step that follows it: fresh_charge
 // changes only there. The cycle is the model's own count at the state the booking saw.
 class BookingsSeenAfterTheStep final : public RunObserver {
@@ -83,7 +72,7 @@ class BothOf final : public RunObserver {
 
 struct Reported {
   Model model;
-  ChartWindow window;
+  PointsWindow window;
   CycleReport report;
   std::vector<CycleRow> rows;
   real response = 0.0L;
@@ -120,7 +109,7 @@ TEST(CycleReport, TheRunGivesTheSameBitsWithIt) {
     Reported with;
     run_reported(with, name, v.default_factor_text);
     Model m;
-    ChartWindow window;
+    PointsWindow window;
     const real response = run_experiment(m, v, v.default_factor_text, comma, window);
     ASSERT_EQ(with.error, "");
     EXPECT_TRUE(same_bits(with.response, response));

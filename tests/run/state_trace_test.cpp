@@ -26,20 +26,11 @@ constexpr std::size_t time = state_column("time"), angle = state_column("crank a
                       mass = state_column("gas mass"), burned = state_column("burned fraction"),
                       intake_lift = state_column("intake lift");
 
-struct Points final : RunWindow {
-  void set_start_enabled(bool) override {}
-  void clear_results() override { points.clear(); }
-  void add_chart_point(double x, double y) override { points.emplace_back(x, y); }
-  void append_response(const std::string&) override {}
-  void process_pending_messages() override {}
-  std::vector<std::pair<double, double>> points;
-};
-
 // The default run of motorlab-8 with the trace watching, and without.
 TEST(StateTrace, ARowPerStepThatChangesNothing) {
   const Variant& v = station("motorlab-8");
   Model plain_model, watched_model;
-  Points plain, watched;
+  PointsWindow plain, watched;
   StateTrace trace;
   const real without = run_experiment(plain_model, v, v.default_factor_text, comma, plain);
   const real with = run_experiment(watched_model, v, v.default_factor_text, comma, watched, trace);
@@ -73,7 +64,7 @@ TEST(StateTrace, ARowPerStepThatChangesNothing) {
 TEST(StateTrace, CsvOfAFewRows) {
   const Variant& v = station("motorlab-8");
   Model m;
-  Points window;
+  PointsWindow window;
   struct FirstSteps final : RunObserver {
     void run_started(const Model& model) override { trace.run_started(model); }
     void fresh_charge_booked(const Model&) override {}
