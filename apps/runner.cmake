@@ -3,21 +3,15 @@
 # builds and says so when a picture is asked for.
 find_package(Threads REQUIRED)
 
-# CLI11 reads the command line; it is header-only. Debian ships it for the host only; its headers
-# serve a cross-build just as well, from a directory that holds them alone (as for Boost, not the
-# host's whole /usr/include).
+# CLI11 reads the command line; it is header-only (the host's headers in a cross-build, see the
+# top-level CMakeLists.txt).
 if(CMAKE_CROSSCOMPILING)
-  find_path(MOTORLAB_HOST_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
-    REQUIRED)
-  set(motorlab_cli11_dir ${CMAKE_BINARY_DIR}/host-cli11)
-  file(MAKE_DIRECTORY ${motorlab_cli11_dir})
-  file(CREATE_LINK ${MOTORLAB_HOST_CLI11_DIR}/CLI ${motorlab_cli11_dir}/CLI SYMBOLIC)
+  motorlab_host_headers(motorlab_cli11 CLI CLI.hpp)
 else()
   find_path(MOTORLAB_CLI11_DIR CLI/CLI.hpp REQUIRED)
-  set(motorlab_cli11_dir ${MOTORLAB_CLI11_DIR})
+  add_library(motorlab_cli11 INTERFACE)
+  target_include_directories(motorlab_cli11 SYSTEM INTERFACE ${MOTORLAB_CLI11_DIR})
 endif()
-add_library(motorlab_cli11 INTERFACE)
-target_include_directories(motorlab_cli11 SYSTEM INTERFACE ${motorlab_cli11_dir})
 add_library(CLI11::CLI11 ALIAS motorlab_cli11)
 
 set(motorlab_runner_dir ${CMAKE_CURRENT_LIST_DIR}/runner)
