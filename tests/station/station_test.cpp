@@ -20,6 +20,7 @@
 #include "tests/run/stored_results.h"
 #include "tests/station/fake_view.h"
 #include "tests/support/station_names.h"
+#include "tests/support/temp_dir.h"
 
 namespace motorlab {
 namespace {
@@ -350,10 +351,8 @@ TEST(Saving, AFailureIsReportedWithItsHintAndACancelDoesNothing) {
 
 // The writer unless replaced: the whole file under its name, or no file and the system's reason.
 TEST(Saving, TheDefaultWriterWritesWholeFilesOrNone) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("motorlab-station-test-" + std::to_string(os::process_id()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp;
+  const std::filesystem::path& dir = temp.dir();
   FakeView view;
   StationCore core(station("motorlab-8"), {','}, view);
   core.start("0,0368");
@@ -375,7 +374,6 @@ TEST(Saving, TheDefaultWriterWritesWholeFilesOrNone) {
       << view.errors[0].message;
   EXPECT_GT(view.errors[0].message.size(), ("Файл «" + missing + "» не сохранён: ").size());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
