@@ -157,7 +157,7 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   if (legend) {
     chart->legend()->show();
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(design_font({"Arial", "Liberation Sans", "DejaVu Sans"}, 13));
+    chart->legend()->setFont(design_font(chart_faces(), 13));
     // One curve and its failures: the curve needs no name in the legend.
     if (picture.curves.size() == 1 && picture.curves.front().name.empty()) {
       for (QLegendMarker* marker : chart->legend()->markers(c.series))

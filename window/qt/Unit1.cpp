@@ -53,7 +53,6 @@ const QStringList window_face{"Liberation Sans", "Arial", "DejaVu Sans"};
 // The light grey the layout is drawn on: a fixed colour, so that every desktop theme shows the
 // window alike.
 constexpr QColor scroll_bar_grey(200, 200, 200);
-constexpr QColor chart_panel_cream(255, 251, 240);
 
 // A small chart with a red curve: the stations' window icon.
 QIcon station_icon() {

@@ -20,8 +20,6 @@
 namespace motorlab {
 namespace {
 
-const QStringList chart_face{"Arial", "Liberation Sans", "DejaVu Sans"};
-constexpr QColor chart_panel_cream(255, 251, 240);
 constexpr QColor chart_text_blue(0, 0, 255);
 
 QColor to_qcolor(Rgb c) {
@@ -46,6 +44,10 @@ QFont design_font(const QStringList& families, int character_height) {
   return font;
 }
 
+QStringList chart_faces() {
+  return {"Arial", "Liberation Sans", "DejaVu Sans"};
+}
+
 QString to_qstring(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -65,7 +67,7 @@ StationChart make_station_chart(const Variant& variant, const QLocale& locale) {
   chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
   chart->setPlotAreaBackgroundVisible(true);
   chart->setTitle(to_qstring(variant.chart_title));
-  chart->setTitleFont(design_font(chart_face, 17));
+  chart->setTitleFont(design_font(chart_faces(), 17));
   chart->setTitleBrush(chart_text_blue);
   chart->setLocale(locale);
   chart->setLocalizeNumbers(true);
@@ -79,9 +81,9 @@ StationChart make_station_chart(const Variant& variant, const QLocale& locale) {
   const auto make_axis = [&](const QString& title, Qt::Alignment side) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
-    axis->setTitleFont(design_font(chart_face, 15));
+    axis->setTitleFont(design_font(chart_faces(), 15));
     axis->setTitleBrush(chart_text_blue);
-    axis->setLabelsFont(design_font(chart_face, 13));
+    axis->setLabelsFont(design_font(chart_faces(), 13));
     axis->setLabelsColor(Qt::black);
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QFont>
 #include <QLocale>
 #include <QRectF>
@@ -31,6 +32,13 @@ inline constexpr double design_dpi = 120.0;
 QFont design_font(const QStringList& families, int character_height);
 
 QString to_qstring(std::string_view text);
+
+// The chart's panel, behind its framed plot area: a fixed colour, so every desktop theme shows
+// it alike.
+inline constexpr QColor chart_panel_cream(255, 251, 240);
+
+// The chart's faces: Arial's metrics, as the design assumes (Liberation Sans has them).
+QStringList chart_faces();
 
 struct StationChart {
   QChart* chart = nullptr;  // owns the series and the axes
