@@ -17,6 +17,8 @@
 #include <optional>
 
 #include "apps/runner/runner_pictures.h"
+#include "station/chart_axes.h"
+#include "station/chart_points.h"
 #include "window/qt/station_chart.h"
 
 namespace motorlab {
@@ -29,7 +31,9 @@ constexpr QSize picture_size(960, 600);
 const QColor overlay_colours[] = {QColor(0, 0, 255), QColor(0, 128, 0),   QColor(255, 128, 0),
                                   QColor(0, 0, 0),   QColor(0, 160, 160), QColor(160, 0, 160)};
 
-QRectF bounds_of(const ChartPicture& picture) {
+// The exact extremes (a QRectF would give its right and bottom edges back as left + width, which
+// can miss the largest value by a unit in its last place).
+ChartBounds bounds_of(const ChartPicture& picture) {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
   for (const Curve& c : picture.curves) {
     for (const auto& [x, y] : c.points) {
@@ -44,7 +48,7 @@ QRectF bounds_of(const ChartPicture& picture) {
     x1 = std::max(x1, x);
   }
   if (!(y0 <= y1)) y0 = y1 = 0;  // only failed runs: an empty scale around 0
-  return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+  return ChartBounds{x0, x1, y0, y1};
 }
 
 // Swaps an axis of the chart for a logarithmic one over [low, high].
@@ -120,7 +124,7 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   c.axis_x->setTitleText(to_qstring(picture.x_title));
   c.axis_y->setTitleText(to_qstring(picture.y_title));
 
-  const QRectF bounds = bounds_of(picture);
+  const ChartBounds bounds = bounds_of(picture);
   // The station's own series takes the first curve, new ones in other colours the rest.
   for (std::size_t i = 0; i < picture.curves.size(); ++i) {
     const Curve& curve = picture.curves[i];
@@ -151,7 +155,7 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
     failed->attachAxis(c.axis_x);
     failed->attachAxis(c.axis_y);
     for (double x : picture.failed_x)
-      failed->append(x, bounds.top());  // on the x axis, at the bottom of the scale
+      failed->append(x, bounds.min_y);  // on the x axis, at the bottom of the scale
   }
   const bool legend = picture.curves.size() > 1 || !picture.failed_x.empty();
   if (legend) {
@@ -166,17 +170,17 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   }
 
   if (picture.log_axes) {
-    if (!(bounds.left() > 0 && bounds.top() > 0)) {
+    if (!(bounds.min_x > 0 && bounds.min_y > 0)) {
       throw ChartPictureError("logarithmic axes want positive values only");
     }
-    QLogValueAxis* x = log_axis(chart, c.axis_x, Qt::AlignBottom, bounds.left(), bounds.right());
-    QLogValueAxis* y = log_axis(chart, c.axis_y, Qt::AlignLeft, bounds.top(), bounds.bottom());
+    QLogValueAxis* x = log_axis(chart, c.axis_x, Qt::AlignBottom, bounds.min_x, bounds.max_x);
+    QLogValueAxis* y = log_axis(chart, c.axis_y, Qt::AlignLeft, bounds.min_y, bounds.max_y);
     for (QAbstractSeries* s : chart->series()) {
       s->attachAxis(x);
       s->attachAxis(y);
     }
   } else {
-    fit_station_axes(c, bounds);
+    apply_station_axes(c, chart_axes(bounds));
   }
 
   const QRectF area(QPointF(0, 0), QSizeF(picture_size));
