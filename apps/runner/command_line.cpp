@@ -159,7 +159,8 @@ constexpr OptionRow<RunOptions> run_options[] = {
 
 struct SweepOptions {
   std::optional<int> jobs;
-  std::optional<std::string> plot;
+  std::optional<std::string> plot, output;
+  bool resume = false;
   int digits = 15;
   CsvStyle csv = point_csv;
 };
@@ -172,6 +173,14 @@ constexpr OptionRow<SweepOptions> sweep_options[] = {
     {"--plot", "PICTURE", Takes::value,
      "the response against the factor, failed runs marked on the axis",
      [](SweepOptions& o, std::string_view name, Value v) { o.plot = file(name, v); }},
+    {"--output", "FILE", Takes::value,
+     "the CSV into FILE instead of stdout, each row as soon as the rows before\n"
+     "it are done: a sweep stopped by Ctrl-C, a kill or a crash keeps them",
+     [](SweepOptions& o, std::string_view name, Value v) { o.output = file(name, v); }},
+    {"--resume", "", Takes::nothing,
+     "goes on with the sweep in the --output FILE where it stopped: its rows\n"
+     "stay, the missing ones run (the same station, grid and --digits)",
+     [](SweepOptions& o, std::string_view, Value) { o.resume = true; }},
     digits_option<SweepOptions>,
     decimal_comma_option<SweepOptions>,
 };
@@ -436,8 +445,16 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
                      o.jobs,
                      o.digits,
                      std::nullopt,
-                     o.csv};
+                     o.csv,
+                     std::nullopt,
+                     false};
   if (o.plot) sweep.plot = picture_name("--plot", *o.plot);
+  if (o.output && *o.output != "-") sweep.output = o.output;
+  if (o.resume && !sweep.output)
+    throw UsageError("--resume goes on with the sweep of --output FILE");
+  sweep.resume = o.resume;
+  if (sweep.plot && sweep.output && *sweep.plot == *sweep.output)
+    throw UsageError("two outputs want the one file " + in_quotes(*sweep.output));
   if (sweep.from > sweep.to) {
     throw UsageError("FROM " + in_quotes(operands[1]) + " is greater than TO " +
                      in_quotes(operands[2]));

@@ -63,6 +63,8 @@ struct SweepCommand {
   int digits = 15;                  // of the responses; the factors are written with 15
   std::optional<std::string> plot;  // a picture of the response against the factor
   CsvStyle csv = point_csv;
+  std::optional<std::string> output;  // the CSV's file; without it, stdout
+  bool resume = false;                // go on with the sweep in `output`
 };
 
 struct PlotCommand {

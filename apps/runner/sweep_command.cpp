@@ -2,15 +2,25 @@
 // own, and the rows in factor order.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "apps/runner/commands.h"
 #include "apps/runner/messages.h"
+#include "apps/runner/runner_csv.h"
 #include "apps/runner/sweep_csv.h"
 #include "numeric/crmath.h"
 #include "run/run_driver.h"
+#include "station/os.h"
 
 namespace motorlab {
 namespace {
@@ -39,6 +49,144 @@ ChartPicture sweep_chart(const Variant& v, std::span<const SweepRow> rows, Numbe
   return p;
 }
 
+// The signal that asks a sweep to stop, 0 while none has come.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int signal) {
+  stop_signal = signal;
+}
+
+// SIGINT and SIGTERM for the sweep's life: either stops it between runs, and once the rows done
+// are written and marked the signal is raised again with the handlers the sweep found.
+class StopSignals {
+ public:
+  StopSignals() {
+    stop_signal = 0;
+    old_interrupt_ = catch_unless_ignored(SIGINT);
+    old_terminate_ = catch_unless_ignored(SIGTERM);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  ~StopSignals() { restore(); }
+
+  int caught() const { return stop_signal; }
+
+  // Ends the process as the signal would have, had the sweep not caught it.
+  void raise_again() {
+    const int signal = stop_signal;
+    restore();
+    std::raise(signal);
+  }
+
+ private:
+  void restore() {
+    if (restored_) return;
+    std::signal(SIGINT, old_interrupt_);
+    std::signal(SIGTERM, old_terminate_);
+    restored_ = true;
+  }
+
+  using Handler = void (*)(int);
+
+  // A signal the process was started to ignore (SIGINT of a job in the background) stays
+  // ignored.
+  static Handler catch_unless_ignored(int signal) {
+    const Handler old = std::signal(signal, on_stop_signal);
+    if (old == SIG_IGN) std::signal(signal, SIG_IGN);
+    return old;
+  }
+
+  Handler old_interrupt_ = SIG_DFL, old_terminate_ = SIG_DFL;
+  bool restored_ = false;
+};
+
+// A file a sweep cannot go on with.
+class ResumeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What an earlier, stopped run of the same sweep left in its file.
+struct Resumed {
+  int rows = 0;             // whole rows kept, the first `rows` of the grid
+  bool complete = false;    // it ran every factor
+  std::uintmax_t keep = 0;  // bytes of the file that stay: the heading and the whole rows
+};
+
+// Reads the file of an earlier run of this sweep into `rows`: the same heading (station, grid,
+// style), then rows whose factors are the grid's in order and whose responses have at most the
+// digits asked for, each written as this sweep would write it; a partial last line (a kill
+// in mid-write) and the mark of an interruption are dropped.
+Resumed read_resumed(const std::string& text, const std::string& heading,
+                     std::vector<SweepRow>& rows, CsvStyle style, int digits) {
+  Resumed r;
+  // Cut off before its heading was whole: the sweep starts afresh.
+  if (heading.starts_with(text)) return r;
+  if (!text.starts_with(heading)) {
+    throw ResumeError("is not a sweep of this station, grid and style");
+  }
+  std::size_t at = heading.size();
+  r.keep = at;
+  const int count = static_cast<int>(rows.size());
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;  // cut off in mid-line
+    const std::string_view line(text.data() + at, end + 1 - at);
+    if (line.starts_with('#')) {
+      if (line.starts_with("# runs: ") && r.rows == count) {
+        r.complete = true;
+        r.keep = text.size();
+        return r;
+      }
+      if (line.starts_with("# interrupted after ")) break;
+      throw ResumeError("has a line that this sweep does not write");
+    }
+    if (r.rows == count) throw ResumeError("has more rows than this sweep's grid");
+    SweepRow& row = rows[r.rows];
+    const std::vector<std::string> fields =
+        split_csv_line(line.substr(0, line.size() - 1), style.field_separator);
+    if (fields.size() != 3) throw ResumeError("has a row that this sweep does not write");
+    SweepRow kept = row;  // the grid's factor
+    kept.response = fields[1];
+    kept.error = fields[2];
+    if (kept.error.empty()) {
+      try {
+        const real response = parse_real(kept.response, style.numbers);
+        if (format_real(response, style.numbers, digits) != kept.response)
+          throw ResumeError("holds responses of other significant digits");
+        kept.response_value = static_cast<double>(response);
+      } catch (const ConversionError&) {
+        throw ResumeError("has a row that this sweep does not write");
+      }
+    } else if (!kept.response.empty()) {
+      throw ResumeError("has a row that this sweep does not write");
+    }
+    if (sweep_row_line(kept, style) != line) {
+      throw ResumeError("row " + std::to_string(r.rows + 1) + " is not of this sweep's grid");
+    }
+    row = std::move(kept);
+    ++r.rows;
+    at = end + 1;
+    r.keep = at;
+  }
+  return r;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether `path` may take a sweep's rows in place: a regular file or a new name, never a link, a
+// device, a pipe or a folder (a sweep's file grows row by row: it is written where it stands).
+bool is_sweep_file_name(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
 }  // namespace
 
 std::vector<real> sweep_grid(real from, real to, int count) {
@@ -63,20 +211,58 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
   // 0.09 as 0.0899999999999999999965.
   std::vector<SweepRow> rows(static_cast<std::size_t>(count));
   const std::vector<real> factors = sweep_grid(a.from, a.to, count);
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
     rows[i].factor = format_real(factors[i], cli_format, sweep_factor_digits);
+    rows[i].factor_value = static_cast<double>(parse_real(rows[i].factor, cli_format));
+  }
+  const std::string heading = sweep_heading(v, a.from, a.to, count, a.csv);
 
-  std::atomic<int> next{0};
-  int done = 0;
-  std::mutex progress_mutex;
+  // Where the rows go: stdout, or the file, fresh or after the rows an earlier run left there.
+  std::ofstream file;
+  Resumed resumed;
+  if (a.output) {
+    const std::filesystem::path path = os::path_from_utf8(*a.output);
+    const auto cannot = [&](std::string_view why) {
+      err << "motorlab: cannot write the sweep file " << in_quotes(*a.output) << ": " << why
+          << "\n";
+      return exit_run_failed;
+    };
+    if (!is_sweep_file_name(path)) return cannot("it is not a regular file");
+    std::error_code ec;
+    if (a.resume && std::filesystem::exists(path, ec)) {
+      try {
+        resumed = read_resumed(file_text(path), heading, rows, a.csv, a.digits);
+      } catch (const ResumeError& e) {
+        err << "motorlab: " << in_quotes(*a.output) << " " << e.what()
+            << ": the sweep cannot go on with it\n";
+        return exit_usage;
+      }
+      std::filesystem::resize_file(path, resumed.keep, ec);
+      if (ec) return cannot(ec.message());
+      file.open(path, std::ios::binary | std::ios::app);  // after the rows kept
+    } else {
+      file.open(path, std::ios::binary | std::ios::trunc);
+    }
+    if (!file) return cannot("it cannot be opened");
+  }
+  std::ostream& sink = a.output ? static_cast<std::ostream&>(file) : out;
+  if (resumed.keep == 0) sink << heading << std::flush;  // a fresh file or stdout
+
+  std::vector<char> finished(static_cast<std::size_t>(count), 0);
+  for (int i = 0; i < resumed.rows; ++i)
+    finished[i] = 1;
+  std::atomic<int> next{resumed.complete ? count : resumed.rows};
+  int done = resumed.rows;
+  std::mutex mutex;  // guards `finished`, `done` and the progress line
+  std::condition_variable row_finished;
+  StopSignals signals;
   const auto worker = [&] {
     // A new thread starts with the system's control word: 53-bit precision on Windows.
     crmath::set_arithmetic_state();
     Model m;  // one engine per thread, reused run after run
     NoWindow window;
-    for (int i = next++; i < count; i = next++) {
+    for (int i = next++; i < count && signals.caught() == 0; i = next++) {
       SweepRow& row = rows[i];
-      row.factor_value = static_cast<double>(parse_real(row.factor, cli_format));
       try {
         const real response = run_experiment(m, v, row.factor, cli_format, window);
         row.response = format_real(response, a.csv.numbers, a.digits);
@@ -86,27 +272,66 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
       } catch (...) {
         row.error = "unknown error";
       }
-      if (show_progress) {
-        const std::lock_guard lock(progress_mutex);
-        err << "\rmotorlab: " << ++done << "/" << count << " runs" << std::flush;
+      {
+        const std::lock_guard lock(mutex);
+        finished[i] = 1;
+        ++done;
+        if (show_progress) err << "\rmotorlab: " << done << "/" << count << " runs" << std::flush;
       }
+      row_finished.notify_all();
+    }
+  };
+
+  // The rows go out in factor order, each as soon as every one before it is done, so that a
+  // sweep stopped in mid-course leaves whole rows of its first factors.
+  int rows_out = resumed.complete ? count : resumed.rows;
+  const auto write_finished_rows = [&] {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex);
+        if (rows_out == count || !finished[rows_out]) return;
+      }
+      sink << sweep_row_line(rows[rows_out], a.csv) << std::flush;
+      ++rows_out;
     }
   };
   {
     std::vector<std::jthread> threads;
-    for (int t = 1; t < jobs; ++t)
+    for (int t = 0; t < jobs && next < count; ++t)
       threads.emplace_back(worker);
-    worker();
-  }
+    while (rows_out < count && signals.caught() == 0) {
+      write_finished_rows();
+      std::unique_lock lock(mutex);
+      row_finished.wait_for(lock, std::chrono::milliseconds(100), [&] {
+        return rows_out == count || finished[rows_out] || signals.caught() != 0;
+      });
+    }
+  }  // the runs under way when a signal came end first
+  write_finished_rows();
   if (show_progress) err << "\n";
 
-  write_sweep_csv(out, v, a.from, a.to, rows, a.csv);
-  const bool failed =
-      std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !row.error.empty(); });
+  if (signals.caught() != 0 && rows_out < count) {
+    sink << sweep_interrupted(rows_out, count, a.csv) << std::flush;
+    signals.raise_again();
+    return exit_run_failed;  // the signal was ignored where the sweep started
+  }
+  const int failed = static_cast<int>(std::count_if(
+      rows.begin(), rows.end(), [](const SweepRow& row) { return !row.error.empty(); }));
+  if (!resumed.complete) sink << sweep_ending(count, failed, a.csv);
+  // stdout is checked where the program ends, as for every command.
+  bool all_written = true;
+  if (a.output) {
+    file.flush();
+    file.close();
+    if (file.fail()) {
+      err << "motorlab: the sweep file " << in_quotes(*a.output) << " could not be written\n";
+      all_written = false;
+    }
+  }
   bool pictured = true;
   if (a.plot)
     pictured = picture_written(*a.plot, sweep_chart(v, rows, a.csv.numbers), "sweep picture", err);
-  return !failed && pictured ? exit_ok : exit_run_failed;
+  return failed == 0 && pictured && all_written ? exit_ok : exit_run_failed;
 }
 
 }  // namespace motorlab

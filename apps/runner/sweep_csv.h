@@ -56,6 +56,14 @@ inline constexpr SweepColumn sweep_columns[] = {
 void write_sweep_csv(std::ostream& out, const Variant& v, real from, real to,
                      std::span<const SweepRow> rows, CsvStyle style);
 
+// The CSV in its pieces, for a sweep that writes each row as soon as the rows before it are done:
+// the `#` lines and the column header of a sweep of `count` runs; one row; the last line of a
+// sweep that ran every factor; the last line of one stopped by a signal after `done` rows.
+std::string sweep_heading(const Variant& v, real from, real to, int count, CsvStyle style);
+std::string sweep_row_line(const SweepRow& row, CsvStyle style);
+std::string sweep_ending(int count, int failed, CsvStyle style);
+std::string sweep_interrupted(int done, int count, CsvStyle style);
+
 // The sweep's columns at station `v`, with their Russian titles.
 std::vector<ColumnTitle> sweep_column_titles(const Variant& v);
 
