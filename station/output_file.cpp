@@ -97,17 +97,16 @@ bool OutputFile::open(std::string_view name) {
     std::filesystem::path temp = target_;
     temp += os::path_from_utf8(std::string(temporary_mark) + std::to_string(os::process_id()) +
                                "-" + std::to_string(attempt));
-    switch (os::create_new_file(temp, target.exists ? target.mode : 0, handle_, error_)) {
-      case os::Creation::exists:
-        continue;
-      case os::Creation::failed:
-        return false;
-      case os::Creation::created:
-        temp_ = std::move(temp);
-        os::remove_on_signal(temp_);
-        stream_.clear();
-        return true;
-    }
+    // Known to the signal handler before it exists, so that no signal leaves it behind.
+    os::remove_on_signal(temp);
+    const os::Creation made =
+        os::create_new_file(temp, target.exists ? target.mode : 0, handle_, error_);
+    if (made != os::Creation::created) os::keep_on_signal(temp);
+    if (made == os::Creation::exists) continue;
+    if (made == os::Creation::failed) return false;
+    temp_ = std::move(temp);
+    stream_.clear();
+    return true;
   }
   error_ = "no free name for a temporary file beside it";
   return false;
