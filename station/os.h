@@ -32,7 +32,8 @@ std::string utf8_of(const std::filesystem::path& path);
 struct OutputTarget {
   std::filesystem::path path;  // the file to replace; its folder takes the temporary file
   bool exists = false;
-  unsigned mode = 0;  // the permission bits of the file that exists (none on Windows)
+  unsigned mode = 0;            // the permission bits of the file that exists (none on Windows)
+  long owner = -1, group = -1;  // its owner and group where the system has them
 };
 
 // Resolves `name` to the file it names, following symbolic links (also one to a file not yet
@@ -46,9 +47,10 @@ inline constexpr FileHandle no_file = -1;
 
 enum class Creation { created, exists, failed };
 // Makes an empty file that no one else has, open for writing, with the user's default
-// permissions (`mode`, when not 0, replaces them): `exists` if the name is taken.
-Creation create_new_file(const std::filesystem::path& path, unsigned mode, FileHandle& file,
-                         std::string& reason);
+// permissions, or those of `like` where it exists (its owner and group too, as far as the user
+// may give them): `exists` if the name is taken.
+Creation create_new_file(const std::filesystem::path& path, const OutputTarget& like,
+                         FileHandle& file, std::string& reason);
 bool write_file(FileHandle file, const char* bytes, std::size_t size, std::string& reason);
 // Puts what was written on the disk and closes the file.
 bool sync_and_close(FileHandle file, std::string& reason);

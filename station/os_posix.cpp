@@ -92,24 +92,33 @@ std::string resolve_output(const std::filesystem::path& name, OutputTarget& targ
     // The superuser passes access(): a file without its owner's write permission is still
     // one its owner made read-only, and a save does not replace it.
     if ((s.st_mode & S_IWUSR) == 0) return "it is read-only";
-    target = {path, true, static_cast<unsigned>(s.st_mode & 0777)};
+    target = {path, true, static_cast<unsigned>(s.st_mode & 0777), static_cast<long>(s.st_uid),
+              static_cast<long>(s.st_gid)};
     return {};
   }
 }
 
-Creation create_new_file(const std::filesystem::path& path, unsigned mode, FileHandle& file,
-                         std::string& reason) {
+Creation create_new_file(const std::filesystem::path& path, const OutputTarget& like,
+                         FileHandle& file, std::string& reason) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return Creation::exists;
     reason = reason_of(errno);
     return Creation::failed;
   }
-  if (mode != 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-    reason = reason_of(errno);
-    ::close(fd);
-    ::unlink(path.c_str());
-    return Creation::failed;
+  if (like.exists) {
+    // The superuser's save keeps a user's file the user's; anyone else may keep its group. A
+    // change of owner clears no permission bit we set after it.
+    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+      [[maybe_unused]] const int ignored =
+          ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+    }
+    if (::fchmod(fd, static_cast<mode_t>(like.mode)) != 0) {
+      reason = reason_of(errno);
+      ::close(fd);
+      ::unlink(path.c_str());
+      return Creation::failed;
+    }
   }
   file = fd;
   return Creation::created;

@@ -146,7 +146,7 @@ std::string resolve_output(const std::filesystem::path& name, OutputTarget& targ
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return reason_of(error);
     if (link) return "it is a symbolic link to a file that does not exist";
-    target = {name, false, 0};
+    target = {name, false, 0, -1, -1};
     return {};
   }
   switch (GetFileType(file.h)) {
@@ -178,11 +178,12 @@ std::string resolve_output(const std::filesystem::path& name, OutputTarget& targ
     }
     path = without_long_prefix(final_path);
   }
-  target = {path, true, 0};
+  target = {path, true, 0, -1, -1};
   return {};
 }
 
-Creation create_new_file(const std::filesystem::path& path, unsigned, FileHandle& file,
+// Windows has no modes: the new file takes its folder's permissions, as a file the user saves.
+Creation create_new_file(const std::filesystem::path& path, const OutputTarget&, FileHandle& file,
                          std::string& reason) {
   // Shared for deletion, so that Ctrl+C can remove it while it is open: it goes once closed.
   const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,

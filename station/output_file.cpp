@@ -99,8 +99,7 @@ bool OutputFile::open(std::string_view name) {
                                "-" + std::to_string(attempt));
     // Known to the signal handler before it exists, so that no signal leaves it behind.
     os::remove_on_signal(temp);
-    const os::Creation made =
-        os::create_new_file(temp, target.exists ? target.mode : 0, handle_, error_);
+    const os::Creation made = os::create_new_file(temp, target, handle_, error_);
     if (made != os::Creation::created) os::keep_on_signal(temp);
     if (made == os::Creation::exists) continue;
     if (made == os::Creation::failed) return false;

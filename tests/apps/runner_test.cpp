@@ -694,6 +694,21 @@ TEST(Runner, AFullDiskLeavesTheFileALinkLeadsToWhole) {
       << r.output;
   EXPECT_EQ(read_file(target), old);
   EXPECT_EQ(names_in(temp.dir().string()), (std::vector<std::string>{"link.csv", "target.csv"}));
+
+  if (!pictures_available()) return;
+  const std::string picture = temp.path("link.png");
+  std::filesystem::create_symlink("target.csv", picture);
+  const testing::ProgramOutput drawn =
+      testing::run_command("trap '' XFSZ; ulimit -f 2; exec " + testing::quoted_word(runner_path) +
+                           " run motorlab-8 --plot " + testing::quoted_word(picture));
+  ASSERT_TRUE(drawn.exited);
+  EXPECT_EQ(drawn.status, exit_run_failed);
+  const std::string unwritten =
+      "motorlab: the chart picture '" + picture + "' could not be written: File too large\n";
+  EXPECT_TRUE(drawn.output == motorlab_8_response + "\n" + unwritten ||
+              drawn.output == unwritten + motorlab_8_response + "\n")
+      << drawn.output;
+  EXPECT_EQ(read_file(target), old);
 }
 
 // The runner killed while it writes its states: the old file stays as it was (or the new one

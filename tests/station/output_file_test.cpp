@@ -131,14 +131,26 @@ unsigned mode_of(const fs::path& path) {
   return s.st_mode & 07777;
 }
 
-// A file that exists keeps its mode; a new one has the user's default (the umask's).
+// A file that exists keeps its mode (and, saved by the superuser, its owner and group); a new
+// one has the user's default (the umask's).
 TEST(OutputFile, KeepsTheModeOfTheFileItReplaces) {
   const testing::TempDir temp;
   const fs::path kept = temp.dir() / "kept.csv";
   put_file(kept, "old");
   ::chmod(kept.c_str(), 0640);
+  constexpr uid_t user = 65534;
+  const bool superuser = ::geteuid() == 0 && ::chown(kept.c_str(), user, user) == 0;
   ASSERT_EQ(write_error(temp.path("kept.csv"), "new"), "");
+  EXPECT_EQ(read_file(kept), "new");
   EXPECT_EQ(mode_of(kept), 0640u);
+  struct stat s {};
+  ASSERT_EQ(::stat(kept.c_str(), &s), 0);
+  if (superuser) {
+    EXPECT_EQ(s.st_uid, user);
+    EXPECT_EQ(s.st_gid, user);
+  } else {
+    std::cout << "not the superuser: a user's file keeps its owner untried\n";
+  }
 
   const mode_t before = ::umask(027);
   const std::string made = write_error(temp.path("new.csv"), "new");
