@@ -96,7 +96,9 @@ TEST(OutputFile, RefusesWhatIsNoFileToReplace) {
       {temp.path("read-only.csv"), "it is read-only"},
       {temp.path("no-folder/out.csv"), "No such file or directory"},
   };
-#ifndef _WIN32
+#ifdef _WIN32
+  cases.push_back({"NUL", "it is a device, not a file"});
+#else
   fs::create_symlink("/dev/full", temp.dir() / "full.png");
   fs::create_symlink("folder", temp.dir() / "to-folder");
   ASSERT_EQ(::mkfifo((temp.dir() / "fifo").c_str(), 0600), 0);
