@@ -76,10 +76,17 @@ std::string resolve_output(const std::filesystem::path& name, OutputTarget& targ
       if (is_planted_link(s, folder)) {
         return "it is a symbolic link that another user made in a shared folder";
       }
+      // A link's size is its length, except where the system says 0 (/proc): grown until it fits.
       std::string to(static_cast<std::size_t>(s.st_size > 0 ? s.st_size : 255) + 1, '\0');
-      const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
-      if (length < 0) return reason_of(errno);
-      to.resize(static_cast<std::size_t>(length));
+      for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
+        if (length < 0) return reason_of(errno);
+        if (static_cast<std::size_t>(length) < to.size()) {
+          to.resize(static_cast<std::size_t>(length));
+          break;
+        }
+        to.resize(2 * to.size());
+      }
       const std::filesystem::path next(to);
       path = next.is_absolute() ? next : folder / next;
       continue;

@@ -142,7 +142,8 @@ void write_whole_file(std::string_view name, std::string_view bytes) {
 std::filesystem::path output_identity(std::string_view name) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path path = fs::absolute(os::path_from_utf8(name), ec).lexically_normal();
+  // Not normalized by hand: "link/.." is the folder above the link's target.
+  fs::path path = fs::absolute(os::path_from_utf8(name), ec);
   constexpr int most_links = 40;
   for (int links = 0; links <= most_links; ++links) {
     // The folders as the system resolves them; the last name followed by hand, since a link

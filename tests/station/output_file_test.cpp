@@ -316,10 +316,14 @@ TEST(OutputFile, OutputsThatLeadToOneFile) {
 #ifndef _WIN32
   fs::create_symlink("a.csv", temp.dir() / "dangling.csv");  // a.csv is not made yet
   fs::create_symlink("sub", temp.dir() / "sub-link");
+  fs::create_directories(temp.dir() / "other/deep");
+  fs::create_symlink("../other/deep", temp.dir() / "sub/far-link");  // its ".." is other, not sub
   fs::create_symlink("made.csv", temp.dir() / "made-link.csv");
   cases.insert(cases.end(), {
                                 {d + "a.csv", d + "dangling.csv", true},
                                 {d + "sub/x.csv", d + "sub-link/x.csv", true},
+                                {d + "other/a.csv", d + "sub/far-link/../a.csv", true},
+                                {d + "sub/a.csv", d + "sub/far-link/../a.csv", false},
                                 {d + "made.csv", d + "made-link.csv", true},
                                 {d + "b.csv", d + "dangling.csv", false},
                             });
