@@ -662,7 +662,7 @@ TEST(Runner, OutputsThatLeadToOneFileAreRefused) {
   for (const auto& c : cases) {
     std::vector<std::string_view> args = {"run", "motorlab-8"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+    SCOPED_TRACE(c.named);
     const Outcome r = motorlab(args);
     EXPECT_EQ(r.status, exit_usage);
     EXPECT_TRUE(r.err.starts_with("motorlab: two outputs want the one file '" + c.named + "'\n"))
