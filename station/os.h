@@ -3,6 +3,8 @@
 // them, files made whole before they take their name, and the user's home folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,12 +26,50 @@ bool standard_error_is_terminal();
 std::filesystem::path path_from_utf8(std::string_view name);
 std::string utf8_of(const std::filesystem::path& path);
 
-enum class Creation { created, exists, failed };
-// Makes an empty file that no one else has: fails with `exists` if the name is taken.
-Creation create_new_file(const std::filesystem::path& path);
+// ---- Output files: what station/output_file builds on -----------------------------------------
 
-// Puts `from` under the name `to`, replacing a file that has it.
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// The file an output name stands for: the name itself, or the file a symbolic link leads to.
+struct OutputTarget {
+  std::filesystem::path path;  // the file to replace; its folder takes the temporary file
+  bool exists = false;
+  unsigned mode = 0;            // the permission bits of the file that exists (none on Windows)
+  long owner = -1, group = -1;  // its owner and group where the system has them
+};
+
+// Resolves `name` to the file it names, following symbolic links (also one to a file not yet
+// made) except one that a stranger planted in a shared sticky folder. Returns the reason an
+// output cannot go there (a device, a pipe, a folder, a read-only file), empty when it can.
+std::string resolve_output(const std::filesystem::path& name, OutputTarget& target);
+
+// An open file of the system's: a descriptor on Linux, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle no_file = -1;
+
+enum class Creation { created, exists, failed };
+// Makes an empty file that no one else has, open for writing, with the user's default
+// permissions, or those of `like` where it exists (its owner and group too, as far as the user
+// may give them): `exists` if the name is taken.
+Creation create_new_file(const std::filesystem::path& path, const OutputTarget& like,
+                         FileHandle& file, std::string& reason);
+bool write_file(FileHandle file, const char* bytes, std::size_t size, std::string& reason);
+// Puts what was written on the disk and closes the file.
+bool sync_and_close(FileHandle file, std::string& reason);
+void close_file(FileHandle file);
+
+// Puts `from` under the name `to`, replacing a file that has it, and makes the change of names
+// last (the folder synced where the system can).
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                  std::string& reason);
+void remove_file(const std::filesystem::path& path);
+
+// Temporary files that SIGINT or SIGTERM (Ctrl+C on Windows) remove before the program ends.
+// A handler that only unlinks the names in a fixed table; a name that does not fit is not kept.
+void remove_on_signal(const std::filesystem::path& path);
+void keep_on_signal(const std::filesystem::path& path);
+
+// Whether a temporary file beside an output, made by the process `pid`, was left behind by a
+// program that was killed: that process is gone (or the file is a day old), and it is ours.
+bool is_abandoned(const std::filesystem::path& path, int pid);
 
 int process_id();
 

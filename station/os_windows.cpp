@@ -7,11 +7,19 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
 
 #include "station/os.h"
 
@@ -74,18 +82,247 @@ std::string utf8_of(const std::filesystem::path& path) {
   return utf8_of_wide(wide.c_str(), static_cast<int>(wide.size()));
 }
 
-Creation create_new_file(const std::filesystem::path& path) {
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_NOINHERIT | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno == EEXIST ? Creation::exists : Creation::failed;
-  _close(fd);
+namespace {
+
+// The system's reason in the words the Linux build uses for the same fault, so that both say
+// alike what users meet most; any other in Windows' own words.
+std::string reason_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "Permission denied";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_WRITE_PROTECT:
+      return "Read-only file system";
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? utf8_of_wide(text, static_cast<int>(length)) : "";
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? "Windows error " + std::to_string(error) : reason;
+}
+
+struct Handle {
+  HANDLE h;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+// "\\?\C:\folder\name" as "C:\folder\name" (and "\\?\UNC\server\share" as "\\server\share").
+std::filesystem::path without_long_prefix(std::wstring path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+// No sticky folders here (and making a link wants a privilege), so every link is followed.
+std::string resolve_output(const std::filesystem::path& name, OutputTarget& target) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  const bool link =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // Opened for no access at all, only to see what the name is: a device, a pipe, a folder.
+  const Handle file{CreateFileW(name.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (file.h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return reason_of(error);
+    if (link) return "it is a symbolic link to a file that does not exist";
+    target = {name, false, 0, -1, -1};
+    return {};
+  }
+  switch (GetFileType(file.h)) {
+    case FILE_TYPE_DISK:
+      break;
+    case FILE_TYPE_CHAR:
+      return "it is a device, not a file";
+    case FILE_TYPE_PIPE:
+      return "it is a named pipe, not a file";
+    default:
+      return "it is not a regular file";
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.h, &info)) return reason_of(GetLastError());
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a directory";
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return "it is read-only";
+  std::filesystem::path path = name;
+  if (link) {
+    std::wstring final_path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length = GetFinalPathNameByHandleW(
+          file.h, final_path.data(), static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
+      if (length == 0) return reason_of(GetLastError());
+      if (length < final_path.size()) {
+        final_path.resize(length);
+        break;
+      }
+      final_path.resize(length + 1);
+    }
+    path = without_long_prefix(final_path);
+  }
+  target = {path, true, 0, -1, -1};
+  return {};
+}
+
+// Windows has no modes: the new file takes its folder's permissions, as a file the user saves.
+Creation create_new_file(const std::filesystem::path& path, const OutputTarget&, FileHandle& file,
+                         std::string& reason) {
+  // Shared for deletion, so that Ctrl+C can remove it while it is open: it goes once closed.
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return Creation::exists;
+    reason = reason_of(error);
+    return Creation::failed;
+  }
+  file = reinterpret_cast<FileHandle>(h);
   return Creation::created;
 }
 
-// rename() on Windows refuses a name that exists.
-bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool write_file(FileHandle file, const char* bytes, std::size_t size, std::string& reason) {
+  const HANDLE h = reinterpret_cast<HANDLE>(file);
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes, chunk, &written, nullptr)) {
+      reason = reason_of(GetLastError());
+      return false;
+    }
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool sync_and_close(FileHandle file, std::string& reason) {
+  const HANDLE h = reinterpret_cast<HANDLE>(file);
+  const bool flushed = FlushFileBuffers(h) != 0;
+  if (!flushed) reason = reason_of(GetLastError());
+  const bool closed = CloseHandle(h) != 0;
+  if (flushed && !closed) reason = reason_of(GetLastError());
+  return flushed && closed;
+}
+
+void close_file(FileHandle file) {
+  CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+// rename() on Windows refuses a name that exists. The rename is written through to the disk
+// before it returns: Windows syncs no folder.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                  std::string& reason) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  reason = reason_of(GetLastError());
+  return false;
+}
+
+void remove_file(const std::filesystem::path& path) {
+  DeleteFileW(path.c_str());
+}
+
+namespace {
+
+// The names Ctrl+C or SIGTERM removes: a slot is free (0), being filled or emptied (1) or holds
+// a name (2); the handler reads only slots that hold one.
+constexpr std::size_t temporary_slots = 64;
+constexpr std::size_t longest_temporary_name = 4096;
+struct TemporarySlot {
+  std::atomic<int> state{0};
+  wchar_t name[longest_temporary_name];
+};
+TemporarySlot temporaries[temporary_slots];
+constexpr int removing_signals[] = {SIGINT, SIGTERM, SIGBREAK};
+using Handler = void (*)(int);
+Handler before_ours[std::size(removing_signals)];
+
+extern "C" void remove_temporaries(int signal) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.state.load() == 2) DeleteFileW(slot.name);
+  }
+  for (std::size_t i = 0; i < std::size(removing_signals); ++i) {
+    if (removing_signals[i] == signal) std::signal(signal, before_ours[i]);
+  }
+  std::raise(signal);
+}
+
+void install_signal_handlers() {
+  for (std::size_t i = 0; i < std::size(removing_signals); ++i) {
+    before_ours[i] = std::signal(removing_signals[i], remove_temporaries);
+    if (before_ours[i] == SIG_IGN || before_ours[i] == SIG_ERR) {
+      std::signal(removing_signals[i], before_ours[i] == SIG_IGN ? SIG_IGN : SIG_DFL);
+      before_ours[i] = SIG_DFL;
+    }
+  }
+}
+
+}  // namespace
+
+void remove_on_signal(const std::filesystem::path& path) {
+  static std::once_flag installed;
+  std::call_once(installed, install_signal_handlers);
+  const std::wstring& name = path.native();
+  if (name.size() >= longest_temporary_name) return;
+  for (TemporarySlot& slot : temporaries) {
+    int free = 0;
+    if (!slot.state.compare_exchange_strong(free, 1)) continue;
+    std::wmemcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.state.store(2);
+    return;
+  }
+}
+
+void keep_on_signal(const std::filesystem::path& path) {
+  for (TemporarySlot& slot : temporaries) {
+    int holds = 2;
+    if (slot.state.load() != 2 || path.native() != slot.name) continue;
+    if (slot.state.compare_exchange_strong(holds, 1)) {
+      slot.name[0] = L'\0';
+      slot.state.store(0);
+      return;
+    }
+  }
+}
+
+// Windows has no owner to check as Linux does: the name's pattern and the process say it.
+bool is_abandoned(const std::filesystem::path& path, int pid) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) return false;
+  if (pid <= 0 || static_cast<DWORD>(pid) == GetCurrentProcessId()) return false;
+  bool gone = false;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) {
+    gone = GetLastError() == ERROR_INVALID_PARAMETER;
+  } else {
+    DWORD code = 0;
+    gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+  }
+  const auto written = std::filesystem::last_write_time(path, ec);
+  const bool old =
+      !ec && std::filesystem::file_time_type::clock::now() - written > std::chrono::hours(24);
+  return gone || old;
 }
 
 int process_id() {

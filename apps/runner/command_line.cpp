@@ -390,19 +390,12 @@ std::vector<Output> resolve_outputs(const RunOptions& o) {
   if (std::count_if(outputs.begin(), outputs.end(), on_stdout) > 1) {
     throw UsageError("only one output can write to stdout");
   }
-  // "a.csv" and "./a.csv" are one file too.
-  const auto same_file = [](std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    std::error_code ec_a, ec_b;
-    namespace fs = std::filesystem;
-    const fs::path pa = fs::weakly_canonical(fs::absolute(os::path_from_utf8(a), ec_a), ec_a);
-    const fs::path pb = fs::weakly_canonical(fs::absolute(os::path_from_utf8(b), ec_b), ec_b);
-    return !ec_a && !ec_b && pa == pb;
-  };
+  // "a.csv" and "./a.csv" are one file too, and so are a link and the file it leads to (made
+  // or not).
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = i + 1; j < outputs.size(); ++j) {
       if (!on_stdout(outputs[i]) && !on_stdout(outputs[j]) &&
-          same_file(outputs[i].path, outputs[j].path)) {
+          same_output(outputs[i].path, outputs[j].path)) {
         throw UsageError("two outputs want the one file " + in_quotes(outputs[i].path));
       }
     }

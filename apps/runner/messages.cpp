@@ -14,7 +14,13 @@ std::string in_quotes(std::string_view text) {
 bool open_output(OutputFile& file, std::string_view path, std::string_view what,
                  std::ostream& err) {
   if (file.open(path)) return true;
-  err << "motorlab: cannot write the " << what << " file " << in_quotes(path) << "\n";
+  return cannot_write(file, path, what, err);
+}
+
+bool cannot_write(const OutputFile& file, std::string_view path, std::string_view what,
+                  std::ostream& err) {
+  err << "motorlab: cannot write the " << what << " file " << in_quotes(path) << ": "
+      << file.error() << "\n";
   return false;
 }
 

@@ -23,6 +23,9 @@ std::string in_quotes(std::string_view text);
 
 // Opens `file` for the output `what` ("trace", "states"), or says that it cannot.
 bool open_output(OutputFile& file, std::string_view path, std::string_view what, std::ostream& err);
+// Says why `file` could not be opened or committed; false.
+bool cannot_write(const OutputFile& file, std::string_view path, std::string_view what,
+                  std::ostream& err);
 
 // Whether everything written to `output` arrived; says so when not.
 bool written(std::ostream& output, std::string_view what, std::ostream& err);

@@ -93,11 +93,9 @@ int run_one(const RunCommand& a, std::ostream& out, std::ostream& err) {
                                   ? r.response_text
                                   : format_real(response, a.csv.numbers, a.digits);
     write_outcome(csv, r.failure, response_quantity, shown, a.csv);
-    const bool ok = files[i] ? files[i]->commit() : written(csv, w.what, err);
-    if (!ok) {
-      if (files[i]) err << "motorlab: the " << w.what << " could not be written\n";
-      all_written = false;
-    }
+    const bool ok = files[i] ? files[i]->commit() || cannot_write(*files[i], o.path, w.what, err)
+                             : written(csv, w.what, err);
+    all_written = ok && all_written;
   }
   // A CSV on stdout carries the response in its last line.
   const bool csv_on_stdout = std::any_of(a.outputs.begin(), a.outputs.end(), is_csv_on_stdout);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@
 #include "tests/apps/program_output.h"
 #include "tests/run/stored_results.h"
 #include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#endif
 
 namespace motorlab {
 namespace {
@@ -566,6 +575,191 @@ TEST(Runner, TheProgramWritesUnderAnyNameAndReplacesTheFileItWroteBefore) {
   }
   EXPECT_EQ(beside, 1);
 }
+
+#ifndef _WIN32
+
+void put_file(const std::string& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in `dir`, sorted.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An output that is no file to replace costs no run and says why; a picture says it after its
+// run. Whatever the name led to is left as it was.
+TEST(Runner, OutputsThatAreNoFileToReplaceSayWhy) {
+  const testing::TempDir temp;
+  const std::string read_only = temp.path("read-only.csv"), full = temp.path("full.csv");
+  put_file(read_only, "old");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+  std::filesystem::create_symlink("/dev/full", full);
+  std::filesystem::create_symlink("/dev/full", temp.path("full.png"));
+  const std::string denied = ::geteuid() == 0 ? "it is read-only" : "Permission denied";
+  const struct {
+    std::vector<std::string> args;
+    std::string out, err;
+  } cases[] = {
+      {{"run", "motorlab-8", "--trace", "/dev/full"},
+       "",
+       "motorlab: cannot write the trace file '/dev/full': it is a device, not a file\n"},
+      {{"run", "motorlab-8", "--states", full},
+       "",
+       "motorlab: cannot write the states file '" + full + "': it is a device, not a file\n"},
+      {{"run", "motorlab-8", "--cycles=" + read_only},
+       "",
+       "motorlab: cannot write the cycles file '" + read_only + "': " + denied + "\n"},
+      {{"run", "motorlab-8", "--trace", temp.dir().string()},
+       "",
+       "motorlab: cannot write the trace file '" + temp.dir().string() + "': it is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Outcome r = motorlab({c.args.begin(), c.args.end()});
+    EXPECT_EQ(r.status, exit_run_failed);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+  if (pictures_available()) {
+    const std::string picture = temp.path("full.png");
+    const Outcome r = motorlab({"run", "motorlab-8", "--plot", picture});
+    EXPECT_EQ(r.status, exit_run_failed);
+    EXPECT_EQ(r.out, motorlab_8_response + "\n");
+    EXPECT_EQ(r.err, "motorlab: the chart picture '" + picture +
+                         "' could not be written: it is a device, not a file\n");
+  }
+  EXPECT_EQ(read_file(read_only), "old");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+  EXPECT_EQ(names_in(temp.dir().string()),
+            (std::vector<std::string>{"full.csv", "full.png", "read-only.csv"}));
+}
+
+// Outputs that lead to one file are refused before any run, whatever their names say: a link
+// to a file not yet made, "..", a hard link.
+TEST(Runner, OutputsThatLeadToOneFileAreRefused) {
+  const testing::TempDir temp;
+  const std::string a = temp.path("a.csv"), made = temp.path("made.csv");
+  std::filesystem::create_directory(temp.path("sub"));
+  std::filesystem::create_symlink("a.csv", temp.path("to-a.csv"));
+  put_file(made, "old");
+  std::filesystem::create_hard_link(made, temp.path("hard.csv"));
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{"--trace", a, "--states", temp.path("to-a.csv")}, a},
+      {{"--states", temp.path("to-a.csv"), "--cycles=" + temp.path("sub/../a.csv")},
+       temp.path("to-a.csv")},
+      {{"--trace", made, "--cycles", temp.path("hard.csv")}, made},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string_view> args = {"run", "motorlab-8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.named);
+    const Outcome r = motorlab(args);
+    EXPECT_EQ(r.status, exit_usage);
+    EXPECT_TRUE(r.err.starts_with("motorlab: two outputs want the one file '" + c.named + "'\n"))
+        << r.err;
+  }
+  EXPECT_EQ(read_file(made), "old");
+  EXPECT_EQ(names_in(temp.dir().string()),
+            (std::vector<std::string>{"hard.csv", "made.csv", "sub", "to-a.csv"}));
+}
+
+// A full disk (here the file size limit) in the middle of a CSV written through a link: the
+// reason, status 1, and the file the link leads to whole.
+TEST(Runner, AFullDiskLeavesTheFileALinkLeadsToWhole) {
+  const testing::TempDir temp;
+  const std::string target = temp.path("target.csv"), link = temp.path("link.csv");
+  const std::string old(300000, 'o');
+  put_file(target, old);
+  std::filesystem::create_symlink("target.csv", link);
+  const testing::ProgramOutput r =
+      testing::run_command("trap '' XFSZ; ulimit -f 64; exec " + testing::quoted_word(runner_path) +
+                           " run motorlab-8 --states " + testing::quoted_word(link));
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, exit_run_failed);
+  // The response on stdout, the message on stderr: in either order through one pipe.
+  const std::string message =
+      "motorlab: cannot write the states file '" + link + "': File too large\n";
+  EXPECT_TRUE(r.output == motorlab_8_response + "\n" + message ||
+              r.output == message + motorlab_8_response + "\n")
+      << r.output;
+  EXPECT_EQ(read_file(target), old);
+  EXPECT_EQ(names_in(temp.dir().string()), (std::vector<std::string>{"link.csv", "target.csv"}));
+
+  if (!pictures_available()) return;
+  const std::string picture = temp.path("link.png");
+  std::filesystem::create_symlink("target.csv", picture);
+  const testing::ProgramOutput drawn =
+      testing::run_command("trap '' XFSZ; ulimit -f 2; exec " + testing::quoted_word(runner_path) +
+                           " run motorlab-8 --plot " + testing::quoted_word(picture));
+  ASSERT_TRUE(drawn.exited);
+  EXPECT_EQ(drawn.status, exit_run_failed);
+  const std::string unwritten =
+      "motorlab: the chart picture '" + picture + "' could not be written: File too large\n";
+  EXPECT_TRUE(drawn.output == motorlab_8_response + "\n" + unwritten ||
+              drawn.output == unwritten + motorlab_8_response + "\n")
+      << drawn.output;
+  EXPECT_EQ(read_file(target), old);
+}
+
+// The runner killed while it writes its states: the old file stays as it was (or the new one
+// is whole), SIGINT and SIGTERM leave nothing beside it, and what SIGKILL leaves is removed by
+// the next run that writes the same file.
+TEST(Runner, AKilledRunLeavesTheOldFile) {
+  const std::string whole = motorlab({"run", "motorlab-8", "--states", "-"}).out;
+  for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    struct sigaction now {};
+    ::sigaction(signal, nullptr, &now);
+    if (now.sa_handler == SIG_IGN) {
+      std::cout << "signal " << signal << " is ignored here (nohup?): not tried\n";
+      continue;
+    }
+    const testing::TempDir temp;
+    const std::string dir = temp.dir().string(), states = temp.path("states.csv");
+    const std::vector<std::string> alone = {"states.csv"};
+    bool killed = false;
+    // The writer may finish before the signal comes; then once more.
+    for (int attempt = 0; attempt < 20 && !killed; ++attempt) {
+      put_file(states, "old");
+      const pid_t child = ::fork();
+      if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        ::execl(runner_path, runner_path, "run", "motorlab-8", "--states", states.c_str(), nullptr);
+        ::_exit(127);
+      }
+      // Until the writer has begun: a name beside the file, or the file changed.
+      while (names_in(dir) == alone && read_file(states) == "old" &&
+             ::waitpid(child, nullptr, WNOHANG) == 0)
+        ::usleep(200);
+      ::kill(child, signal);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
+      const std::string left = read_file(states);
+      EXPECT_TRUE(left == "old" || left == whole) << left.substr(0, 100);
+      if (killed && signal != SIGKILL) EXPECT_EQ(names_in(dir), alone);
+      if (killed && signal == SIGKILL && left == "old") EXPECT_EQ(names_in(dir).size(), 2u);
+    }
+    ASSERT_TRUE(killed);
+    const Outcome next = motorlab({"run", "motorlab-8", "--states", states});
+    EXPECT_EQ(next.status, exit_ok);
+    EXPECT_EQ(read_file(states), whole);
+    EXPECT_EQ(names_in(dir), alone);
+  }
+}
+
+#endif
 
 // The program itself: its exit status and standard output (its usage errors:
 // command_line_test.cpp).

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
@@ -16,6 +15,7 @@
 #include <string>
 
 #include "run/trace_csv.h"
+#include "station/output_file.h"
 
 namespace motorlab {
 namespace {
@@ -135,9 +135,10 @@ void write_picture(const QString& path, QSize size, const std::function<void(QPa
   const std::optional<PictureFormat> format = picture_format_of(path.toStdString());
   if (!format) throw PictureError(std::string(picture_name_error));
   const QByteArray bytes = picture_bytes(*format, size, draw);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    throw PictureError(file.errorString().toStdString());
+  try {
+    write_whole_file(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+  } catch (const std::runtime_error& e) {
+    throw PictureError(e.what());
   }
 }
 

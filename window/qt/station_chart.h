@@ -70,8 +70,8 @@ QByteArray picture_bytes(PictureFormat format, QSize size,
                          const std::function<void(QPainter&)>& draw);
 
 // Writes a picture of `size` pixels drawn by `draw` to `path`: SVG when the name ends in .svg,
-// PNG when it ends in .png (either case). The file appears whole or not at all: it is written
-// beside its final name and renamed. Throws PictureError with the reason otherwise.
+// PNG when it ends in .png (either case). The file appears whole or not at all, as every output
+// does (write_whole_file). Throws PictureError with the reason otherwise.
 void write_picture(const QString& path, QSize size, const std::function<void(QPainter&)>& draw);
 
 }  // namespace motorlab
