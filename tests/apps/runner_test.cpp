@@ -748,8 +748,12 @@ TEST(Runner, AKilledRunLeavesTheOldFile) {
       killed = WIFSIGNALED(status) && WTERMSIG(status) == signal;
       const std::string left = read_file(states);
       EXPECT_TRUE(left == "old" || left == whole) << left.substr(0, 100);
-      if (killed && signal != SIGKILL) EXPECT_EQ(names_in(dir), alone);
-      if (killed && signal == SIGKILL && left == "old") EXPECT_EQ(names_in(dir).size(), 2u);
+      if (killed && signal != SIGKILL) {
+        EXPECT_EQ(names_in(dir), alone);
+      }
+      if (killed && signal == SIGKILL && left == "old") {
+        EXPECT_EQ(names_in(dir).size(), 2u);
+      }
     }
     ASSERT_TRUE(killed);
     const Outcome next = motorlab({"run", "motorlab-8", "--states", states});
