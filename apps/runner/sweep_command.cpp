@@ -78,7 +78,8 @@ class StopSignals {
     std::raise(signal);
   }
 
- private:
+  // The handlers the sweep found, for what it writes after its rows (a picture's temporary file
+  // is removed by the writer's own handler).
   void restore() {
     if (restored_) return;
     std::signal(SIGINT, old_interrupt_);
@@ -86,6 +87,7 @@ class StopSignals {
     restored_ = true;
   }
 
+ private:
   using Handler = void (*)(int);
 
   // A signal the process was started to ignore (SIGINT of a job in the background) stays
@@ -315,6 +317,7 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
     signals.raise_again();
     return exit_run_failed;  // the signal was ignored where the sweep started
   }
+  signals.restore();
   const int failed = static_cast<int>(std::count_if(
       rows.begin(), rows.end(), [](const SweepRow& row) { return !row.error.empty(); }));
   if (!resumed.complete) sink << sweep_ending(count, failed, a.csv);
@@ -327,6 +330,12 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
       err << "motorlab: the sweep file " << in_quotes(*a.output) << " could not be written\n";
       all_written = false;
     }
+  }
+  // A signal that came while the last runs ended: the sweep is whole, and then it ends as asked.
+  if (signals.caught() != 0) {
+    sink.flush();
+    signals.raise_again();
+    return exit_run_failed;
   }
   bool pictured = true;
   if (a.plot)
