@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/runner/commands.h"
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_csv.h"
 #include "apps/runner/runner_pictures.h"
@@ -94,7 +95,6 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
     std::vector<std::string_view> args;
     std::string err;
   } cases[] = {
-      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value\n"},
       {{"run", "motorlab-1", "0"}, "Floating point division by zero\n"},
       {{"run", "motorlab-5", "0.001"}, std::string(stall_message) + "\n"},
   };
@@ -105,6 +105,32 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// A factor that is not a number is a fault of the command line in every command: the station's
+// message, the usage after it, status 2, and no run and no file.
+TEST(Runner, AFactorThatIsNotANumberIsAUsageErrorInEveryCommand) {
+  const testing::TempDir temp;
+  const std::string trace = temp.path("trace.csv");
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } cases[] = {
+      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value"},
+      {{"run", "motorlab-8", "abc", "--trace", trace}, "'abc' is not a valid floating point value"},
+      {{"sweep", "motorlab-8", "0,03", "0.04", "2"},
+       "FROM: '0,03' is not a valid floating point value"},
+      {{"sweep", "motorlab-8", "0.03", "abc", "2", "--plot", temp.path("sweep.png")},
+       "TO: 'abc' is not a valid floating point value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "motorlab: " + c.message + "\n\n" + usage_text());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.dir()));
 }
 
 void expect_trace_of_the_reference_run(const std::string& trace) {
@@ -458,7 +484,6 @@ std::vector<std::pair<std::string, std::string>> every_csv(bool decimal_comma) {
   };
   add("trace", {"run", "motorlab-8", "--trace", "-"});
   add("failed trace", {"run", "motorlab-5", "0.001", "--trace", "-"});
-  add("text factor", {"run", "motorlab-8", "1,5;\"x\"", "--trace", "-"});
   add("states", {"run", "motorlab-3", "--states", "-"});
   add("cycles", {"run", "motorlab-8", "--cycles", "-"});
   add("sweep", {"sweep", "motorlab-5", "0.001", "0.1", "3"});
@@ -576,7 +601,8 @@ TEST(Runner, TheProgram) {
     std::string out;
   } cases[] = {
       {"run motorlab-8", 0, motorlab_8_response + "\n"},
-      {"run motorlab-8 0,0368", 1, ""},
+      {"run motorlab-8 0,0368", 2, ""},
+      {"run motorlab-5 0.001", 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
