@@ -7,7 +7,12 @@
 
 namespace motorlab {
 
-CheckedStreamBuffer::CheckedStreamBuffer(std::FILE* file) : file_(file) {
+namespace {
+// Bytes kept before they are handed on: a large CSV goes out in few calls.
+constexpr std::size_t buffer_size = 64 * 1024;
+}  // namespace
+
+CheckedStreamBuffer::CheckedStreamBuffer(std::FILE* file) : file_(file), buffer_(buffer_size) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
@@ -53,13 +58,10 @@ int CheckedStream::finish() {
   return buffer_.error();
 }
 
-std::string reason_of(int error) {
-  return std::strerror(error);
-}
-
 int finish_standard_streams(int status, CheckedStream& out, CheckedStream& err) {
   if (const int error = out.finish(); error != 0) {
-    err.stream() << "motorlab: standard output could not be written: " << reason_of(error) << "\n";
+    err.stream() << "motorlab: standard output could not be written: " << std::strerror(error)
+                 << "\n";
     if (status == exit_ok) status = exit_run_failed;
   }
   if (err.finish() != 0 && status == exit_ok) status = exit_run_failed;

@@ -2,11 +2,10 @@
 // the first that failed kept, since a std::ostream keeps only that something went wrong.
 #pragma once
 
-#include <array>
 #include <cstdio>
 #include <ostream>
 #include <streambuf>
-#include <string>
+#include <vector>
 
 namespace motorlab {
 
@@ -30,7 +29,7 @@ class CheckedStreamBuffer final : public std::streambuf {
   bool hand_on();  // the buffered bytes to the C stream, flushed
 
   std::FILE* file_;
-  std::array<char, 64 * 1024> buffer_{};
+  std::vector<char> buffer_;
   int error_ = 0;
 };
 
@@ -47,9 +46,6 @@ class CheckedStream {
   CheckedStreamBuffer buffer_;
   std::ostream stream_;
 };
-
-// The reason `error` (an errno) gives, as a message shows it: "No space left on device".
-std::string reason_of(int error);
 
 // Flushes both streams and gives the exit status `status` becomes: standard output that could
 // not be written is said on `err` with its reason and fails the program (status 1); standard
