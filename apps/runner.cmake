@@ -26,7 +26,8 @@ add_library(motorlab_runner_cli STATIC
   ${motorlab_runner_dir}/sweep_csv.cpp
   ${motorlab_runner_dir}/plot_command.cpp
   ${motorlab_runner_dir}/runner_csv.cpp
-  ${motorlab_runner_dir}/runner_pictures.cpp)
+  ${motorlab_runner_dir}/runner_pictures.cpp
+  ${motorlab_runner_dir}/standard_streams.cpp)
 target_link_libraries(motorlab_runner_cli PUBLIC motorlab_station Threads::Threads
   PRIVATE CLI11::CLI11)
 if(TARGET motorlab_window)

@@ -411,7 +411,16 @@ RunCommand read_run(std::span<const std::string_view> words) {
   if (operands.size() > 2) throw UsageError("run takes a station and at most one factor");
   RunCommand run;
   run.station = &station(operands[0]);
-  if (operands.size() == 2) run.factor = operands[1];
+  if (operands.size() == 2) {
+    // A factor that is not a number is a fault of the command line, as a sweep's bounds are: it
+    // costs no run and writes no file. The station reads it so, and its message says why.
+    try {
+      parse_real(operands[1], cli_format);
+    } catch (const ConversionError& e) {
+      throw UsageError(e.what());
+    }
+    run.factor = operands[1];
+  }
   run.outputs = resolve_outputs(o);
   run.log_axes = o.log;
   run.digits = o.digits;
@@ -563,9 +572,10 @@ std::string usage_text() {
          "\n"
          "Numbers on the command line and on stdout are written and read with '.' as the decimal\n"
          "separator.\n"
-         "Exit status: 0 every run succeeded, 1 a run failed or an output could not be written (or "
-         "a\n"
-         "file to plot could not be read), 2 a usage error.\n";
+         "Exit status, the same for every command: 0 success; 1 a run failed, or a file could not\n"
+         "be read or written (standard output too); 2 a usage error: the command line asks for\n"
+         "nothing motorlab can do (a factor that is not a number among them), and nothing is "
+         "run.\n";
 }
 
 Command parse_command_line(std::span<const std::string_view> args) {

@@ -78,6 +78,9 @@ inline const BadCommandLine cases[] = {
     {{"sweep", "motorlab-8", "0.03", "1e5000", "2"},
      "TO: '1e5000' is not a valid floating point value"},
     {{"sweep", "motorlab-8", "0.03", "nan", "2"}, "TO: 'nan' is not a valid floating point value"},
+    // A run's factor, read as its station reads it: not a number, no run
+    {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value"},
+    {{"run", "motorlab-8", "abc", "--trace", "a.csv"}, "'abc' is not a valid floating point value"},
     // Outputs
     {{"run", "motorlab-8", "--trace", "-", "--states", "-"}, "only one output can write to stdout"},
     {{"run", "motorlab-8", "--cycles", "--states", "-"}, "only one output can write to stdout"},

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/runner/commands.h"
 #include "apps/runner/runner_cli.h"
 #include "run/run_driver.h"
 #include "tests/apps/bad_input_table.h"
@@ -107,7 +108,8 @@ TEST_P(EveryBadInput, EndsInAResponseOrAMessageAndLeavesNothingBehind) {
   }
 }
 
-// The runner says what the station says, with its own separator; a failed run exits with 1.
+// The runner says what the station says, with its own separator; a failed run exits with 1, a
+// text that is not a number with 2, as a usage error.
 TEST_P(EveryBadInput, TheRunnerGivesTheSameOutcomes) {
   const Variant& v = GetParam();
   for (const Case& c : cases_of(v.name)) {
@@ -123,14 +125,19 @@ TEST_P(EveryBadInput, TheRunnerGivesTheSameOutcomes) {
       EXPECT_EQ(out.str(), format_real(station.response, point) + "\n");
       EXPECT_EQ(err.str(), "");
     } else {
-      const bool rejected = c.outcome == not_a_number(c.text);
-      EXPECT_EQ(status, exit_run_failed);
       EXPECT_EQ(out.str(), "");
+      if (c.outcome == not_a_number(c.text)) {
+        // Known from the command line alone: a usage error, with the station's own message.
+        EXPECT_EQ(status, exit_usage);
+        EXPECT_EQ(err.str(), "motorlab: " + not_a_number(text) + "\n\n" + usage_text());
+        continue;
+      }
+      EXPECT_EQ(status, exit_run_failed);
       if (c.outcome == some_fault) {
         Model m;
         EXPECT_EQ(err.str(), run_on(m, v, c.text).error + "\n");
       } else {
-        EXPECT_EQ(err.str(), (rejected ? not_a_number(text) : c.outcome) + "\n");
+        EXPECT_EQ(err.str(), c.outcome + "\n");
       }
     }
   }

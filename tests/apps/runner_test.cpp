@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/runner/commands.h"
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_csv.h"
 #include "apps/runner/runner_pictures.h"
@@ -103,7 +106,6 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
     std::vector<std::string_view> args;
     std::string err;
   } cases[] = {
-      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value\n"},
       {{"run", "motorlab-1", "0"}, "Floating point division by zero\n"},
       {{"run", "motorlab-5", "0.001"}, std::string(stall_message) + "\n"},
   };
@@ -114,6 +116,32 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
   }
+}
+
+// A factor that is not a number is a fault of the command line in every command: the station's
+// message, the usage after it, status 2, and no run and no file.
+TEST(Runner, AFactorThatIsNotANumberIsAUsageErrorInEveryCommand) {
+  const testing::TempDir temp;
+  const std::string trace = temp.path("trace.csv");
+  const struct {
+    std::vector<std::string_view> args;
+    std::string message;
+  } cases[] = {
+      {{"run", "motorlab-8", "0,0368"}, "'0,0368' is not a valid floating point value"},
+      {{"run", "motorlab-8", "abc", "--trace", trace}, "'abc' is not a valid floating point value"},
+      {{"sweep", "motorlab-8", "0,03", "0.04", "2"},
+       "FROM: '0,03' is not a valid floating point value"},
+      {{"sweep", "motorlab-8", "0.03", "abc", "2", "--plot", temp.path("sweep.png")},
+       "TO: 'abc' is not a valid floating point value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome r = motorlab(c.args);
+    EXPECT_EQ(r.status, exit_usage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "motorlab: " + c.message + "\n\n" + usage_text());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.dir()));
 }
 
 void expect_trace_of_the_reference_run(const std::string& trace) {
@@ -467,7 +495,6 @@ std::vector<std::pair<std::string, std::string>> every_csv(bool decimal_comma) {
   };
   add("trace", {"run", "motorlab-8", "--trace", "-"});
   add("failed trace", {"run", "motorlab-5", "0.001", "--trace", "-"});
-  add("text factor", {"run", "motorlab-8", "1,5;\"x\"", "--trace", "-"});
   add("states", {"run", "motorlab-3", "--states", "-"});
   add("cycles", {"run", "motorlab-8", "--cycles", "-"});
   add("sweep", {"sweep", "motorlab-5", "0.001", "0.1", "3"});
@@ -763,6 +790,92 @@ TEST(Runner, AKilledRunLeavesTheOldFile) {
   }
 }
 
+// The program with its standard output or error put where a write fails, as a shell puts them:
+// `redirect` after the command line, in a subshell whose stderr comes back (of which the
+// stdout too if the redirect leaves it). `limit` first, a shell's own line (a file size limit).
+testing::ProgramOutput run_redirected(const std::string& args, const std::string& redirect,
+                                      const std::string& limit = "") {
+  return testing::run_command("(" + limit + " exec " + testing::quoted_word(runner_path) + " " +
+                              args + " " + redirect + ")");
+}
+
+// Every write to standard output and error is checked, in every command: one that cannot be
+// written ends the program with status 1 and a message that says why on stderr; stderr that
+// cannot be written fails it too, its message lost. What reaches neither stays as it was.
+TEST(Runner, StandardOutputThatCannotBeWrittenFailsTheProgramAndSaysWhy) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+  const testing::TempDir temp;
+  const std::string trace = temp.path("trace.csv");
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", trace}).status, exit_ok);
+  const std::string full = ">/dev/full";
+  const std::string no_space =
+      "motorlab: standard output could not be written: " + std::string(std::strerror(ENOSPC)) +
+      "\n";
+  const std::string stall = std::string(stall_message) + "\n";
+  struct Case {
+    std::string args, redirect;
+    int status;
+    std::string seen;  // what reaches the pipe: stderr, and stdout unless redirected
+  };
+  std::vector<Case> cases = {
+      {"list", full, 1, no_space},
+      {"help", full, 1, no_space},
+      {"--version", full, 1, no_space},
+      {"run motorlab-8", full, 1, no_space},
+      {"run motorlab-8 --cycles", full, 1, no_space},
+      {"run motorlab-8 --trace -", full, 1,
+       "motorlab: the trace could not be written\n" + no_space},
+      {"run motorlab-8 --states -", full, 1,
+       "motorlab: the states could not be written\n" + no_space},
+      {"run motorlab-8 --cycles -", full, 1,
+       "motorlab: the cycles could not be written\n" + no_space},
+      {"run motorlab-8 --trace " + testing::quoted_word(temp.path("t.csv")), full, 1, no_space},
+      {"sweep motorlab-8 0.03 0.04 3", full, 1, no_space},
+      // Nothing for stdout: nothing to fail.
+      {"run motorlab-5 0.001", full, 1, stall},
+      {"run motorlab-8 abc", full, 2,
+       "motorlab: 'abc' is not a valid floating point value\n\n" + usage_text()},
+      // Standard error that cannot be written.
+      {"run motorlab-8", "2>/dev/full", 0, motorlab_8_response + "\n"},
+      {"run motorlab-5 0.001", "2>/dev/full", 1, ""},
+      {"run motorlab-8 abc", "2>/dev/full", 2, ""},
+      {"run motorlab-8 --trace -", full + " 2>&1", 1, ""},  // both lost
+  };
+  if (pictures_available()) {  // plot writes nothing on stdout
+    cases.push_back({"plot " + testing::quoted_word(trace) + " --output " +
+                         testing::quoted_word(temp.path("trace.svg")),
+                     full, 0, ""});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args + " " + c.redirect);
+    const testing::ProgramOutput run = run_redirected(c.args, c.redirect);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.seen);
+  }
+  // The trace went to its file whole while the response did not reach stdout.
+  EXPECT_EQ(read_file(temp.path("t.csv")), read_file(trace));
+}
+
+// A sweep into a file that fills up (here: a file size limit, as a full disk) is cut where the
+// disk ended, and says so.
+TEST(Runner, ASweepIntoAFileThatFillsUpSaysSo) {
+  const testing::TempDir temp;
+  const std::string csv = temp.path("sweep.csv");
+  const std::string args = "sweep motorlab-8 0.03 0.04 61";
+  const std::string whole = motorlab({"sweep", "motorlab-8", "0.03", "0.04", "61"}).out;
+  ASSERT_GT(whole.size(), 1024u);  // beyond one block of the limit, in a shell's largest unit
+  // The limit's signal ignored, so that the write fails with EFBIG instead of ending the program.
+  const testing::ProgramOutput run =
+      run_redirected(args, ">" + testing::quoted_word(csv), "trap '' XFSZ; ulimit -f 1;");
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, exit_run_failed);
+  EXPECT_EQ(run.output, "motorlab: standard output could not be written: " +
+                            std::string(std::strerror(EFBIG)) + "\n");
+  const std::string cut = read_file(csv);
+  EXPECT_LT(cut.size(), whole.size());
+  EXPECT_TRUE(whole.starts_with(cut));
+}
 #endif
 
 // The program itself: its exit status and standard output (its usage errors:
@@ -774,7 +887,8 @@ TEST(Runner, TheProgram) {
     std::string out;
   } cases[] = {
       {"run motorlab-8", 0, motorlab_8_response + "\n"},
-      {"run motorlab-8 0,0368", 1, ""},
+      {"run motorlab-8 0,0368", 2, ""},
+      {"run motorlab-5 0.001", 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

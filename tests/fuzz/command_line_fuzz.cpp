@@ -13,6 +13,7 @@
 
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_pictures.h"
+#include "numeric/number_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace motorlab {
@@ -35,9 +36,19 @@ bool known_station(const Variant* v) {
   return v != nullptr && find_variant(v->name) == v;
 }
 
+bool is_number(std::string_view text) {
+  try {
+    parse_real(text, NumberFormat{'.'});
+    return true;
+  } catch (const ConversionError&) {
+    return false;
+  }
+}
+
 void check(const RunCommand& run) {
   require(known_station(run.station), "a run's station is in the catalogue");
   require(run.digits >= 1 && run.digits <= 21, "a run's digits are 1 to 21");
+  require(!run.factor || is_number(*run.factor), "a run's factor is a number");
   int on_stdout = 0;
   for (std::size_t i = 0; i < run.outputs.size(); ++i) {
     const Output& o = run.outputs[i];
