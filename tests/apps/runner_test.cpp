@@ -122,7 +122,7 @@ TEST(Runner, FailedRunsSayWhyAndExitWithOne) {
 // message, the usage after it, status 2, and no run and no file.
 TEST(Runner, AFactorThatIsNotANumberIsAUsageErrorInEveryCommand) {
   const testing::TempDir temp;
-  const std::string trace = temp.path("trace.csv");
+  const std::string trace = temp.path("trace.csv"), picture = temp.path("sweep.png");
   const struct {
     std::vector<std::string_view> args;
     std::string message;
@@ -131,7 +131,7 @@ TEST(Runner, AFactorThatIsNotANumberIsAUsageErrorInEveryCommand) {
       {{"run", "motorlab-8", "abc", "--trace", trace}, "'abc' is not a valid floating point value"},
       {{"sweep", "motorlab-8", "0,03", "0.04", "2"},
        "FROM: '0,03' is not a valid floating point value"},
-      {{"sweep", "motorlab-8", "0.03", "abc", "2", "--plot", temp.path("sweep.png")},
+      {{"sweep", "motorlab-8", "0.03", "abc", "2", "--plot", picture},
        "TO: 'abc' is not a valid floating point value"},
   };
   for (const auto& c : cases) {
