@@ -1,7 +1,11 @@
 // `motorlab plot`: pictures of the runner's own CSVs, several overlaid.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <new>
+#include <system_error>
 #include <utility>
 
 #include "apps/runner/commands.h"
@@ -20,26 +24,45 @@ namespace {
 // few megabytes).
 constexpr std::uintmax_t plot_input_limit = 512u << 20;
 
-// The text of a file to plot, or a one-line reason it has none.
-std::string read_input(std::string_view path) {
+// A file to plot, read as it comes, keeping the columns `keep` chooses; a file that is no
+// regular one, cannot be read or is too large throws a one-line reason.
+RunnerCsv read_input(std::string_view path, const ColumnChoice& keep) {
   std::error_code ec;
   const std::filesystem::path p = os::path_from_utf8(path);
-  if (!std::filesystem::is_regular_file(p, ec)) throw CsvReadError("no such file");
+  const std::filesystem::file_status status = std::filesystem::status(p, ec);
+  switch (status.type()) {
+    case std::filesystem::file_type::regular:
+      break;
+    case std::filesystem::file_type::not_found:
+      throw CsvReadError("no such file");
+    case std::filesystem::file_type::directory:
+      throw CsvReadError("is a directory");
+    case std::filesystem::file_type::none:
+      throw CsvReadError("the file cannot be read: " + ec.message());
+    default:  // a FIFO, a device or a socket, which might never end or block the run
+      throw CsvReadError("is not a regular file");
+  }
   if (std::filesystem::file_size(p, ec) > plot_input_limit)
     throw CsvReadError("the file is too large");
+  errno = 0;
   std::ifstream in(p, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) throw CsvReadError("the file cannot be read");
-  return text.str();
+  if (!in) {
+    const int reason = errno;
+    throw CsvReadError("the file cannot be read" +
+                       (reason != 0 ? ": " + std::generic_category().message(reason) : ""));
+  }
+  return read_runner_csv(in, keep);
 }
 
 // The columns a picture of each kind of the runner's CSVs shows unless told otherwise.
-std::pair<std::string, std::string> default_columns(const RunnerCsv& csv) {
-  if (csv.column("error")) return {csv.columns[0], csv.columns[1]};  // a sweep
-  if (csv.columns[0] == "cycle") return {"cycle", "imep_MPa"};
-  if (csv.column("pressure_Pa")) return {"time_s", "pressure_Pa"};  // the states
-  return {csv.columns[0], csv.columns[1]};                          // a trace
+std::pair<std::string, std::string> default_columns(const std::vector<std::string>& columns) {
+  const auto has = [&](std::string_view name) {
+    return std::find(columns.begin(), columns.end(), name) != columns.end();
+  };
+  if (has("error")) return {columns[0], columns[1]};  // a sweep
+  if (columns[0] == "cycle") return {"cycle", "imep_MPa"};
+  if (has("pressure_Pa")) return {"time_s", "pressure_Pa"};  // the states
+  return {columns[0], columns[1]};                           // a trace
 }
 
 // The Russian axis title of a column of the runner's CSVs at station `v`, from their tables; a
@@ -56,24 +79,41 @@ std::string column_title(const Variant& v, const std::string& column) {
 }  // namespace
 
 int plot(const PlotCommand& a, std::ostream& err) {
+  // The axes' columns: as told, or the first file's defaults once its header is read. Only
+  // their numbers are kept; a file without them is refused once every file has been read.
+  std::string x, y;
+  bool chosen = false;
+  const ColumnChoice axes = [&](const std::vector<std::string>& columns) {
+    if (!chosen) {
+      chosen = true;
+      const auto [default_x, default_y] = default_columns(columns);
+      x = a.x.value_or(default_x);
+      y = a.y.value_or(default_y);
+    }
+    const auto xi = std::find(columns.begin(), columns.end(), x);
+    const auto yi = std::find(columns.begin(), columns.end(), y);
+    if (xi == columns.end() || yi == columns.end()) return std::vector<std::size_t>{};
+    return std::vector<std::size_t>{static_cast<std::size_t>(xi - columns.begin()),
+                                    static_cast<std::size_t>(yi - columns.begin())};
+  };
   std::vector<RunnerCsv> inputs;
   for (std::string_view path : a.inputs) {
     try {
-      inputs.push_back(read_runner_csv(read_input(path)));
+      inputs.push_back(read_input(path, axes));
     } catch (const CsvReadError& e) {
       err << "motorlab: " << in_quotes(path) << ": " << e.what() << "\n";
       return exit_run_failed;
+    } catch (const std::bad_alloc&) {
+      err << "motorlab: " << in_quotes(path) << ": too large to plot in the memory available\n";
+      return exit_run_failed;
     }
   }
-  const auto [default_x, default_y] = default_columns(inputs.front());
-  const std::string x(a.x.value_or(default_x)), y(a.y.value_or(default_y));
   ChartPicture picture;
   picture.look = inputs.front().station;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const RunnerCsv& csv = inputs[i];
-    const auto xi = csv.column(x), yi = csv.column(y);
-    for (const auto& [found, name] : {std::pair{xi, x}, std::pair{yi, y}}) {
-      if (!found) {
+    RunnerCsv& csv = inputs[i];
+    for (const auto& name : {x, y}) {
+      if (!csv.column(name)) {
         err << "motorlab: " << in_quotes(a.inputs[i]) << " has no column " << in_quotes(name)
             << "\n\n"
             << usage_text();
@@ -81,8 +121,22 @@ int plot(const PlotCommand& a, std::ostream& err) {
       }
     }
     Curve curve{os::utf8_of(os::path_from_utf8(a.inputs[i]).filename()), {}};
-    for (const auto& row : csv.rows) {
-      if (row[*xi] && row[*yi]) curve.points.emplace_back(*row[*xi], *row[*yi]);
+    try {
+      // The numbers move from the file's blocks to the curve, freed as they go: never two
+      // whole copies of them.
+      curve.points.reserve(csv.rows);
+      while (!csv.values.empty()) {
+        const double px = csv.values.front();
+        csv.values.pop_front();
+        const double py = csv.values.front();
+        csv.values.pop_front();
+        if (!std::isnan(px) && !std::isnan(py)) curve.points.emplace_back(px, py);
+      }
+      csv.values.shrink_to_fit();
+    } catch (const std::bad_alloc&) {
+      err << "motorlab: " << in_quotes(a.inputs[i])
+          << ": too large to plot in the memory available\n";
+      return exit_run_failed;
     }
     picture.curves.push_back(std::move(curve));
   }

@@ -1,5 +1,6 @@
 // The runner's pictures, end to end: each kind as SVG and as PNG, an overlay of two runs, and
-// the inputs `plot` refuses without leaving anything under the picture's name.
+// the inputs `plot` refuses without leaving anything under the picture's name, and running out
+// of memory while it reads.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -7,9 +8,13 @@
 #include <QImage>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,8 +23,43 @@
 #include "apps/runner/runner_cli.h"
 #include "tests/support/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// While set, the first allocation past this many more bytes fails, and only that one: memory
+// running out as it does for a large request, with room left for a message.
+std::atomic<std::ptrdiff_t> allocation_budget{-1};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  std::ptrdiff_t budget = allocation_budget.load();
+  while (budget >= 0) {
+    const auto left = budget - static_cast<std::ptrdiff_t>(size);
+    if (allocation_budget.compare_exchange_weak(budget, left < 0 ? -1 : left)) {
+      if (left < 0) throw std::bad_alloc();
+      break;
+    }
+  }
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
 namespace motorlab {
 namespace {
+
+using namespace std::string_literals;
 
 struct Outcome {
   int status;
@@ -219,13 +259,32 @@ TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
        {},
        exit_run_failed,
        "foreign.csv': not a CSV of the motorlab runner"},
+      {"directory", "", {}, exit_run_failed, "directory.csv': is a directory"},
+#ifndef _WIN32
+      {"fifo", "", {}, exit_run_failed, "fifo.csv': is not a regular file"},
+#endif
+      // A file's bytes cannot drive the terminal the message is shown on.
+      {"escape",
+       text.substr(0, text.find('\n', text.find("time_s")) + 1) + "0,\x1b[2J\0\n# response: 1\n"s,
+       {},
+       exit_run_failed,
+       "line 5, column net_intake_mass_of_the_current_cycle_g: '\\x1b[2J\\x00' is not a number"},
       {"unknown-column", text, {"--y", "pressure_Pa"}, exit_usage, "has no column 'pressure_Pa'"},
       {"unwritable", text, {}, exit_run_failed, "could not be written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string input = temp.path(std::string(c.name) + ".csv");
-    if (std::string_view(c.name) != "missing") write_file(input, c.content);
+    const std::string_view name = c.name;
+    if (name == "directory") {
+      std::filesystem::create_directory(input);
+#ifndef _WIN32
+    } else if (name == "fifo") {
+      ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+#endif
+    } else if (name != "missing") {
+      write_file(input, c.content);
+    }
     const std::string picture = std::string_view(c.name) == "unwritable"
                                     ? temp.path("nonexistent-directory/p.png")
                                     : temp.path(std::string(c.name) + ".png");
@@ -235,6 +294,7 @@ TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(r.err.starts_with("motorlab: ")) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(picture));
   }
   // A directory is no file to plot, and a failed picture leaves no part file beside its name.
@@ -242,6 +302,51 @@ TEST(Pictures, PlotRefusesWhatIsNoRunnerCsv) {
   std::filesystem::create_directories(dir);
   EXPECT_EQ(motorlab({"plot", dir, "--output", dir + "/p.png"}).status, exit_run_failed);
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A file a spreadsheet saved again, with CR LF line ends and a byte-order mark, draws the
+// picture its original does.
+TEST(Pictures, PlotReadsCrLfLinesAndAByteOrderMark) {
+  const testing::TempDir temp;
+  const std::string original = temp.path("original.csv");
+  ASSERT_EQ(motorlab({"run", "motorlab-8", "--trace", original}).status, exit_ok);
+  const std::string text = read_file(original);
+  std::string crlf;
+  for (const char c : text)
+    crlf += c == '\n' ? "\r\n" : std::string(1, c);
+  ASSERT_EQ(motorlab({"plot", original, "--output", temp.path("original.svg")}).status, exit_ok);
+  const std::string picture = read_file(temp.path("original.svg"));
+  ASSERT_TRUE(read_svg(temp.path("original.svg")).valid);
+
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::pair<const char*, std::string> cases[] = {
+      {"crlf", crlf}, {"bom", bom + text}, {"bom-crlf", bom + crlf}};
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    const std::string input = temp.path(std::string(name) + ".csv"),
+                      output = temp.path(std::string(name) + ".svg");
+    write_file(input, content);
+    const Outcome r = motorlab({"plot", input, "--output", output});
+    EXPECT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(read_file(output), picture);
+  }
+}
+
+// Memory that runs out while a file is read is said as such, with the file's name.
+TEST(Pictures, PlotSaysWhenTheMemoryRunsOut) {
+  const testing::TempDir temp;
+  const std::string input = temp.path("long.csv"), output = temp.path("long.svg");
+  std::string text = "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n";
+  for (int i = 0; i < 100000; ++i)
+    text += std::to_string(i) + ",1\n";
+  write_file(input, text + "# response: 1\n");
+
+  allocation_budget = 1 << 20;  // the numbers take 1.6 MB
+  const Outcome r = motorlab({"plot", input, "--output", output});
+  allocation_budget = -1;
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_EQ(r.err, "motorlab: '" + input + "': too large to plot in the memory available\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 // A run that fails still draws its chart up to the failure; its indicator diagram needs one

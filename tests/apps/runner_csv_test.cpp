@@ -1,10 +1,11 @@
 // Reading back the runner's own CSVs: a whole file in either style gives its station, columns and
 // numbers; anything else (another program's CSV, a file cut short, a broken row) is refused with
-// a line that says why.
+// a line that says why, its control bytes escaped.
 #include "apps/runner/runner_csv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,7 +18,18 @@
 namespace motorlab {
 namespace {
 
+using namespace std::string_literals;
 using testing::station;
+using Row = std::vector<std::optional<double>>;
+
+// The kept values, row by row.
+std::vector<Row> rows_of(const RunnerCsv& csv) {
+  std::vector<Row> rows(csv.rows);
+  for (std::size_t r = 0; r < csv.rows; ++r)
+    for (std::size_t k = 0; k < csv.kept.size(); ++k)
+      rows[r].push_back(csv.value(r, k));
+  return rows;
+}
 
 TEST(RunnerCsv, ReadsAWholeFileInEitherStyle) {
   const struct {
@@ -28,6 +40,13 @@ TEST(RunnerCsv, ReadsAWholeFileInEitherStyle) {
       {"point",
        "# station: motorlab-5 (ДВС 5)\n"
        "\"# run failed: a, b\"\n"
+       "boost_pressure_MPa,fresh-charge_mass_of_the_last_cycle_g,error\n"
+       "0.001,,\"a, b\"\n"
+       "0.1,0.5,\n"
+       "# runs: 2 of which 1 failed\n",
+       ','},
+      {"with a byte-order mark",
+       "\xEF\xBB\xBF# station: motorlab-5 (ДВС 5)\n"
        "boost_pressure_MPa,fresh-charge_mass_of_the_last_cycle_g,error\n"
        "0.001,,\"a, b\"\n"
        "0.1,0.5,\n"
@@ -52,10 +71,46 @@ TEST(RunnerCsv, ReadsAWholeFileInEitherStyle) {
                                         "fresh-charge_mass_of_the_last_cycle_g", "error"}));
     EXPECT_EQ(csv.column("error"), 2u);
     EXPECT_EQ(csv.column("time_s"), std::nullopt);
-    using Row = std::vector<std::optional<double>>;
-    EXPECT_EQ(csv.rows,
+    EXPECT_EQ(rows_of(csv),
               (std::vector<Row>{{0.001, std::nullopt, std::nullopt}, {0.1, 0.5, std::nullopt}}));
   }
+}
+
+// Only the chosen columns' numbers are kept, in the order chosen, a column twice if asked; the
+// others are read all the same, and a stream is read as a string is.
+TEST(RunnerCsv, KeepsTheChosenColumns) {
+  const std::string text =
+      "# station: motorlab-8 (ДВС 8)\n"
+      "a_s,b_g,c_m\n"
+      "1,2,3\n"
+      "4,,6\n"
+      "# response: 1\n";
+  const struct {
+    std::vector<std::size_t> kept;
+    std::vector<Row> rows;
+  } cases[] = {
+      {{2, 0}, {{3, 1}, {6, 4}}},
+      {{1, 1}, {{2, 2}, {std::nullopt, std::nullopt}}},
+      {{}, {{}, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.kept));
+    std::vector<std::string> seen;
+    const auto keep = [&](const std::vector<std::string>& columns) {
+      seen = columns;
+      return c.kept;
+    };
+    std::istringstream stream(text);
+    for (const RunnerCsv& csv : {read_runner_csv(text, keep), read_runner_csv(stream, keep)}) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"a_s", "b_g", "c_m"}));
+      EXPECT_EQ(csv.kept, c.kept);
+      EXPECT_EQ(rows_of(csv), c.rows);
+    }
+  }
+  EXPECT_THROW(read_runner_csv(text.substr(0, text.find("4,,6")) + "4,x,6\n# response: 1\n",
+                               [](const auto&) { return std::vector<std::size_t>{0}; }),
+               CsvReadError)
+      << "a column not kept is still a number";
 }
 
 // A trace as the runner writes it, for cutting.
@@ -96,6 +151,13 @@ TEST(RunnerCsv, RefusesWhatIsNoWholeCsvOfTheRunner) {
       {"an unclosed quote", "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,\"2\n# response: 1\n",
        "a quote is not closed"},
       {"a row after the end", text + "1,2\n", "is a row after the '#' lines that end it"},
+      {"control bytes in a number",
+       "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,\x1b]0;x\x07\x7f\n# response: 1\n",
+       "line 3, column y_g: '\\x1b]0;x\\x07\\x7f' is not a number"},
+      {"a NUL in a number", "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,2\0\n# response: 1\n"s,
+       "line 3, column y_g: '2\\x00' is not a number"},
+      {"a byte-order mark not at the start",
+       "# station: motorlab-8 (ДВС 8)\n\xEF\xBB\xBFtime_s,y_g\n", "line 2 is no header"},
       {"a quoted '#' line of two fields",
        "# station: motorlab-8 (ДВС 8)\ntime_s,y_g\n1,2\n\"# response: 1\",x\n",
        "a quoted '#' line holds more than one field"},
@@ -108,7 +170,9 @@ TEST(RunnerCsv, RefusesWhatIsNoWholeCsvOfTheRunner) {
     } catch (const CsvReadError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
-      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+      EXPECT_FALSE(std::any_of(message.begin(), message.end(), [](unsigned char b) {
+        return b < 0x20 || b == 0x7f;
+      })) << message;
     }
   }
 }

@@ -477,7 +477,7 @@ TEST(Runner, StatesOutput) {
             "# response: fresh-charge mass of the last cycle = " + motorlab_8_response_21 + " g");
   const RunnerCsv csv = read_runner_csv(text);
   EXPECT_EQ(csv.columns.size(), std::size(state_columns));
-  EXPECT_EQ(csv.rows.size(), lines(read_file(plain)).size() - 5 + 1);  // a row per point, and one
+  EXPECT_EQ(csv.rows, lines(read_file(plain)).size() - 5 + 1);  // a row per point, and one
 
   const Outcome to_out = motorlab({"run", "motorlab-5", "0.001", "--states", "-"});
   EXPECT_EQ(to_out.status, exit_run_failed);
