@@ -1,6 +1,7 @@
 #include "apps/runner/messages.h"
 
 #include <exception>
+#include <new>
 
 namespace motorlab {
 
@@ -36,6 +37,10 @@ bool picture_written(std::string_view path, const ChartPicture& picture, std::st
   try {
     write_chart_picture(path, picture);
     return true;
+  } catch (const std::bad_alloc&) {
+    err << "motorlab: the " << what << " " << in_quotes(path)
+        << " could not be drawn: too large for the memory available\n";
+    return false;
   } catch (const std::exception& e) {
     err << "motorlab: the " << what << " " << in_quotes(path)
         << " could not be written: " << e.what() << "\n";
