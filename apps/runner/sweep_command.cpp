@@ -2,9 +2,11 @@
 // own, and the rows in factor order.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -258,12 +260,15 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
   std::mutex mutex;  // guards `finished`, `done` and the progress line
   std::condition_variable row_finished;
   StopSignals signals;
+  // The rows cannot be written (a full disk): the runs still to come would be for nothing.
+  std::atomic<bool> sink_failed{false};
+  int sink_error = 0;  // errno of the write that failed
   const auto worker = [&] {
     // A new thread starts with the system's control word: 53-bit precision on Windows.
     crmath::set_arithmetic_state();
     Model m;  // one engine per thread, reused run after run
     NoWindow window;
-    for (int i = next++; i < count && signals.caught() == 0; i = next++) {
+    for (int i = next++; i < count && signals.caught() == 0 && !sink_failed; i = next++) {
       SweepRow& row = rows[i];
       try {
         const real response = run_experiment(m, v, row.factor, cli_format, window);
@@ -293,7 +298,14 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
         const std::lock_guard lock(mutex);
         if (rows_out == count || !finished[rows_out]) return;
       }
+      errno = 0;
       sink << sweep_row_line(rows[rows_out], a.csv) << std::flush;
+      if (!sink) {
+        sink_error = errno;
+        sink_failed = true;
+        row_finished.notify_all();
+        return;
+      }
       ++rows_out;
     }
   };
@@ -301,16 +313,25 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
     std::vector<std::jthread> threads;
     for (int t = 0; t < jobs && next < count; ++t)
       threads.emplace_back(worker);
-    while (rows_out < count && signals.caught() == 0) {
+    while (rows_out < count && signals.caught() == 0 && !sink_failed) {
       write_finished_rows();
       std::unique_lock lock(mutex);
       row_finished.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return rows_out == count || finished[rows_out] || signals.caught() != 0;
+        return rows_out == count || finished[rows_out] || signals.caught() != 0 || sink_failed;
       });
     }
   }  // the runs under way when a signal came end first
-  write_finished_rows();
+  if (!sink_failed) write_finished_rows();
   if (show_progress) err << "\n";
+  if (sink_failed) {
+    // stdout says why where the program ends, as for every command.
+    if (a.output) {
+      err << "motorlab: the sweep file " << in_quotes(*a.output) << " could not be written";
+      if (sink_error != 0) err << ": " << std::strerror(sink_error);
+      err << "\n";
+    }
+    return exit_run_failed;
+  }
 
   if (signals.caught() != 0 && rows_out < count) {
     sink << sweep_interrupted(rows_out, count, a.csv) << std::flush;
