@@ -233,6 +233,12 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
     };
     if (!is_sweep_file_name(path)) return cannot("it is not a regular file");
     std::error_code ec;
+    // As the writer of whole files does, whoever runs it: a file its owner may not write.
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) &&
+        (status.permissions() & std::filesystem::perms::owner_write) ==
+            std::filesystem::perms::none)
+      return cannot("it is read-only");
     if (a.resume && std::filesystem::exists(path, ec)) {
       try {
         resumed = read_resumed(file_text(path), heading, rows, a.csv, a.digits);

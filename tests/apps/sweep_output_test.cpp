@@ -141,6 +141,15 @@ TEST(SweepOutput, OnlyARegularFileTakesTheRows) {
   const Outcome alone = motorlab({"sweep", "motorlab-8", "0.03", "0.04", "2", "--resume"});
   EXPECT_EQ(alone.status, exit_usage);
   EXPECT_NE(alone.err.find("--resume goes on with the sweep of --output FILE"), std::string::npos);
+  const std::string read_only = dir.path("read-only.csv");
+  write_file(read_only, "kept");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  const Outcome refused =
+      motorlab({"sweep", "motorlab-8", "0.03", "0.04", "2", "--output", read_only});
+  EXPECT_EQ(refused.status, exit_run_failed);
+  EXPECT_NE(refused.err.find("it is read-only"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file(read_only), "kept");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_all);  // to be removed
 #ifndef _WIN32
   std::filesystem::create_symlink(dir.path("elsewhere.csv"), dir.path("link.csv"));
   const Outcome link =
