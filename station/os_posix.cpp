@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "station/os.h"
+#include "station/temporary_names.h"
 
 namespace motorlab::os {
 
@@ -180,23 +181,14 @@ void remove_file(const std::filesystem::path& path) {
 
 namespace {
 
-// The names a signal removes. A slot is free (0), being filled or emptied (1) or holds a name
-// (2); the handler reads only slots that hold one.
-constexpr std::size_t temporary_slots = 64;
-constexpr std::size_t longest_temporary_name = 4096;
-struct TemporarySlot {
-  std::atomic<int> state{0};
-  char name[longest_temporary_name];
-};
-TemporarySlot temporaries[temporary_slots];
+// The names a signal removes.
+TemporaryNames<char> temporaries;
 constexpr int removing_signals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction before_ours[std::size(removing_signals)];
 
 extern "C" void remove_temporaries(int signal) {
   const int saved = errno;
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.state.load() == 2) ::unlink(slot.name);
-  }
+  temporaries.for_each_held([](const char* name) { ::unlink(name); });
   // Then what the signal did before: the default (the end of the program) or another handler.
   for (std::size_t i = 0; i < std::size(removing_signals); ++i) {
     if (removing_signals[i] == signal) ::sigaction(signal, &before_ours[i], nullptr);
@@ -224,27 +216,11 @@ void install_signal_handlers() {
 void remove_on_signal(const std::filesystem::path& path) {
   static std::once_flag installed;
   std::call_once(installed, install_signal_handlers);
-  const std::string& name = path.native();
-  if (name.size() >= longest_temporary_name) return;
-  for (TemporarySlot& slot : temporaries) {
-    int free = 0;
-    if (!slot.state.compare_exchange_strong(free, 1)) continue;
-    std::memcpy(slot.name, name.c_str(), name.size() + 1);
-    slot.state.store(2);
-    return;
-  }
+  temporaries.add(path.native());
 }
 
 void keep_on_signal(const std::filesystem::path& path) {
-  for (TemporarySlot& slot : temporaries) {
-    int holds = 2;
-    if (slot.state.load() != 2 || path.native() != slot.name) continue;
-    if (slot.state.compare_exchange_strong(holds, 1)) {
-      slot.name[0] = '\0';
-      slot.state.store(0);
-      return;
-    }
-  }
+  temporaries.remove(path.native());
 }
 
 bool is_abandoned(const std::filesystem::path& path, int pid) {

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "station/os.h"
+#include "station/temporary_names.h"
 
 namespace motorlab::os {
 namespace {
@@ -243,23 +244,14 @@ void remove_file(const std::filesystem::path& path) {
 
 namespace {
 
-// The names Ctrl+C or SIGTERM removes: a slot is free (0), being filled or emptied (1) or holds
-// a name (2); the handler reads only slots that hold one.
-constexpr std::size_t temporary_slots = 64;
-constexpr std::size_t longest_temporary_name = 4096;
-struct TemporarySlot {
-  std::atomic<int> state{0};
-  wchar_t name[longest_temporary_name];
-};
-TemporarySlot temporaries[temporary_slots];
+// The names Ctrl+C or SIGTERM removes.
+TemporaryNames<wchar_t> temporaries;
 constexpr int removing_signals[] = {SIGINT, SIGTERM, SIGBREAK};
 using Handler = void (*)(int);
 Handler before_ours[std::size(removing_signals)];
 
 extern "C" void remove_temporaries(int signal) {
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.state.load() == 2) DeleteFileW(slot.name);
-  }
+  temporaries.for_each_held([](const wchar_t* name) { DeleteFileW(name); });
   for (std::size_t i = 0; i < std::size(removing_signals); ++i) {
     if (removing_signals[i] == signal) std::signal(signal, before_ours[i]);
   }
@@ -281,27 +273,11 @@ void install_signal_handlers() {
 void remove_on_signal(const std::filesystem::path& path) {
   static std::once_flag installed;
   std::call_once(installed, install_signal_handlers);
-  const std::wstring& name = path.native();
-  if (name.size() >= longest_temporary_name) return;
-  for (TemporarySlot& slot : temporaries) {
-    int free = 0;
-    if (!slot.state.compare_exchange_strong(free, 1)) continue;
-    std::wmemcpy(slot.name, name.c_str(), name.size() + 1);
-    slot.state.store(2);
-    return;
-  }
+  temporaries.add(path.native());
 }
 
 void keep_on_signal(const std::filesystem::path& path) {
-  for (TemporarySlot& slot : temporaries) {
-    int holds = 2;
-    if (slot.state.load() != 2 || path.native() != slot.name) continue;
-    if (slot.state.compare_exchange_strong(holds, 1)) {
-      slot.name[0] = L'\0';
-      slot.state.store(0);
-      return;
-    }
-  }
+  temporaries.remove(path.native());
 }
 
 // Windows has no owner to check as Linux does: the name's pattern and the process say it.
