@@ -1,4 +1,7 @@
-// The runner's pictures drawn offscreen by Qt Charts, in the stations' look.
+// The runner's picture module (picture_module.h): its pictures drawn offscreen by Qt Charts, in
+// the stations' look. The runner opens it only when a picture is asked for.
+#include "apps/runner/picture_module.h"
+
 #include <QApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -11,12 +14,15 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <optional>
+#include <string>
 
-#include "apps/runner/runner_pictures.h"
+#include "motorlab_version.h"
 #include "station/chart_axes.h"
 #include "station/chart_points.h"
 #include "window/qt/station_chart.h"
@@ -90,17 +96,8 @@ class QuietQt {
  private:
   QtMessageHandler previous_;
 };
-}  // namespace
 
-bool pictures_available() {
-  return true;
-}
-
-void write_chart_picture(std::string_view path, const ChartPicture& picture) {
-  if (!is_picture_name(path))
-    throw ChartPictureError("the picture's name must end in .svg or .png");
-  if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
-
+void draw_chart(std::string_view path, const ChartPicture& picture) {
   // Charts are widgets of a scene: they need an application, and without a display the
   // offscreen platform.
   const QuietQt quiet;
@@ -197,4 +194,36 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   }
 }
 
+PictureStatus write_chart(const char* path, std::size_t path_size, const ChartPicture& picture,
+                          std::string& error) {
+  try {
+    draw_chart(std::string_view(path, path_size), picture);
+    return PictureStatus::ok;
+  } catch (const std::bad_alloc&) {
+    return PictureStatus::out_of_memory;
+  } catch (const std::exception& e) {
+    try {
+      error = e.what();
+    } catch (const std::bad_alloc&) {
+      return PictureStatus::out_of_memory;
+    }
+    return PictureStatus::failed;
+  }
+}
+
+// The release as a C string, from the one place the version is kept.
+constexpr auto version_text = [] {
+  std::array<char, version.size() + 1> text{};
+  std::copy(version.begin(), version.end(), text.begin());
+  return text;
+}();
+
+constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart};
+
+}  // namespace
 }  // namespace motorlab
+
+extern "C" __attribute__((visibility("default"))) const motorlab::PictureModule*
+motorlab_picture_module() {
+  return &motorlab::module;
+}
