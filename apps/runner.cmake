@@ -3,6 +3,7 @@
 # runner loads only when a picture is asked for (picture_module.h), so that the runner itself
 # links no Qt; without Qt the runner still builds and says so when a picture is asked for.
 find_package(Threads REQUIRED)
+include(GNUInstallDirs)
 
 # CLI11 reads the command line; it is header-only (the host's headers in a cross-build, see the
 # top-level CMakeLists.txt).
@@ -22,11 +23,10 @@ set(motorlab_runner_dir ${CMAKE_CURRENT_LIST_DIR}/runner)
 # path MOTORLAB_PICTURE_MODULE; the build tree keeps the same layout around the build's programs
 # (apps/, tests/, bench/, all one level down), so that the same path finds it there.
 function(motorlab_picture_module)
-  include(GNUInstallDirs)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Charts Svg)  # as window/qt found it
   set(folder ${CMAKE_INSTALL_LIBDIR}/motorlab)
   set(name motorlab-pictures.so)
-  file(RELATIVE_PATH relative ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${folder})
+  file(RELATIVE_PATH relative ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/motorlab)
   cmake_path(SET built NORMALIZE "${CMAKE_CURRENT_BINARY_DIR}/${relative}")
 
   # Its code is compiled for a shared module (position-independent) apart from the runner's,
@@ -84,4 +84,4 @@ endif()
 
 add_executable(motorlab ${motorlab_runner_dir}/motorlab.cpp)
 target_link_libraries(motorlab PRIVATE motorlab_runner_cli motorlab_version)
-install(TARGETS motorlab RUNTIME DESTINATION bin)
+install(TARGETS motorlab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
