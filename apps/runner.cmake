@@ -84,4 +84,10 @@ endif()
 
 add_executable(motorlab ${motorlab_runner_dir}/motorlab.cpp)
 target_link_libraries(motorlab PRIVATE motorlab_runner_cli motorlab_version)
+# A script may start the runner once per factor: the C++ library linked in spares every start
+# the loading and binding of its shared copy (about 2 ms, as much as the rest of the start). The
+# picture module, with Qt, uses the shared one; nothing of C++ crosses between them.
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(motorlab PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 install(TARGETS motorlab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

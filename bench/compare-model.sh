@@ -7,6 +7,9 @@
 #   bench/compare-model.sh bits [COMMIT]
 #       runs the nine default experiments and 50 factors per station with each and compares
 #       responses and final states to 21 digits
+#   bench/compare-model.sh program COMMIT PROGRAM.cpp OUTPUT
+#       builds PROGRAM.cpp (a bench/ program on the run driver) with COMMIT's model into OUTPUT,
+#       as bits builds its programs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-time}"
@@ -117,8 +120,13 @@ case "$mode" in
       exit 1
     fi
     ;;
+  program)
+    [[ $# -eq 4 ]] || { echo "usage: bench/compare-model.sh program COMMIT PROGRAM.cpp OUTPUT" >&2; exit 2; }
+    build "$3" "$work/base" "$work/program"
+    mv "$work/program" "$4"
+    ;;
   *)
-    echo "usage: bench/compare-model.sh time|bits [COMMIT] ..." >&2
+    echo "usage: bench/compare-model.sh time|bits|program [COMMIT] ..." >&2
     exit 2
     ;;
 esac

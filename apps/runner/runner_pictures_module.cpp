@@ -10,6 +10,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "apps/runner/picture_module.h"
 #include "apps/runner/runner_pictures.h"
@@ -41,8 +44,7 @@ const PictureModule& open_module() {
     throw ChartPictureError("the picture module could not be loaded: " +
                             std::string(reason != nullptr ? reason : path));
   }
-  const auto entry =
-      reinterpret_cast<motorlab_picture_module_function>(dlsym(handle, picture_module_entry));
+  const auto entry = reinterpret_cast<PictureModuleFunction>(dlsym(handle, picture_module_entry));
   const PictureModule* module = entry != nullptr ? entry() : nullptr;
   dlclose(handle);  // RTLD_NODELETE keeps it in memory
   const auto foreign = [&](const std::string& why) {
@@ -57,6 +59,25 @@ const PictureModule& open_module() {
                   std::string(version));
   }
   return *module;
+}
+
+PictureText text_of(std::string_view s) {
+  return {s.data(), s.size()};
+}
+
+// The points as the module reads them: each pair's x then its y, as std::pair lays them out.
+static_assert(sizeof(std::pair<double, double>) == 2 * sizeof(double) &&
+              std::is_standard_layout_v<std::pair<double, double>>);
+const double* coordinates_of(const std::vector<std::pair<double, double>>& points) {
+  return points.empty() ? nullptr : &points.front().first;
+}
+
+// The module's reason for a failure, into the runner's text; nothing escapes into the module.
+void take_reason(void* context, const char* text, std::size_t size) noexcept {
+  try {
+    static_cast<std::string*>(context)->assign(text, size);
+  } catch (...) {  // no memory for the reason: the caller says the picture failed all the same
+  }
 }
 
 }  // namespace
@@ -79,16 +100,33 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
     throw ChartPictureError("the picture's name must end in .svg or .png");
   if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
   const PictureModule& module = open_module();
-  std::string error;
-  switch (module.write_chart(path.data(), path.size(), picture, error)) {
-    case PictureStatus::ok:
+
+  std::vector<PictureCurve> curves;
+  curves.reserve(picture.curves.size());
+  for (const Curve& c : picture.curves)
+    curves.push_back({text_of(c.name), coordinates_of(c.points), c.points.size()});
+  const PictureChart chart{text_of(picture.look->name),
+                           text_of(picture.title),
+                           text_of(picture.x_title),
+                           text_of(picture.y_title),
+                           curves.data(),
+                           curves.size(),
+                           picture.failed_x.data(),
+                           picture.failed_x.size(),
+                           text_of(picture.failed_name),
+                           picture.log_axes ? 1 : 0,
+                           picture.points_visible ? 1 : 0,
+                           picture.labels.decimal_separator};
+  std::string reason;
+  switch (module.write_chart(text_of(path), &chart, take_reason, &reason)) {
+    case picture_ok:
       return;
-    case PictureStatus::out_of_memory:
+    case picture_out_of_memory:
       throw std::bad_alloc();
-    case PictureStatus::failed:
+    case picture_failed:
       break;
   }
-  throw ChartPictureError(error);
+  throw ChartPictureError(reason.empty() ? "the picture could not be drawn" : reason);
 }
 
 }  // namespace motorlab
