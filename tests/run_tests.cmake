@@ -13,8 +13,8 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/apps/stored_reports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/arithmetic_state_test.cpp)
 # Boost.Multiprecision writes out the exact decimals of the number texts' edge cases.
-target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli GTest::gtest_main
-  Boost::headers)
+target_link_libraries(motorlab_run_tests PRIVATE motorlab_runner_cli motorlab_version
+  GTest::gtest_main Boost::headers)
 target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 # The end-to-end cases start the program itself.
 # The build's station list, for the test that holds it against the catalogue.
@@ -23,16 +23,22 @@ target_compile_definitions(motorlab_run_tests PRIVATE
   MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>"
   MOTORLAB_BUILD_STATIONS="${motorlab_station_list}")
 add_dependencies(motorlab_run_tests motorlab)
-# Where the runner looks for its picture module, and a module of another build to refuse.
+# Where the runner looks for its picture module, and modules of another build (another layout,
+# another release) to refuse.
 if(TARGET motorlab_pictures)
-  add_library(motorlab_foreign_picture_module MODULE
-    ${CMAKE_CURRENT_LIST_DIR}/apps/foreign_picture_module.cpp)
-  target_include_directories(motorlab_foreign_picture_module PRIVATE ${PROJECT_SOURCE_DIR})
+  foreach(kind layout release)
+    add_library(motorlab_other_${kind}_module MODULE
+      ${CMAKE_CURRENT_LIST_DIR}/apps/foreign_picture_module.cpp)
+    target_include_directories(motorlab_other_${kind}_module PRIVATE ${PROJECT_SOURCE_DIR})
+    add_dependencies(motorlab_run_tests motorlab_other_${kind}_module)
+  endforeach()
+  target_compile_definitions(motorlab_other_release_module PRIVATE MOTORLAB_OTHER_RELEASE)
   get_property(motorlab_picture_module_path GLOBAL PROPERTY motorlab_picture_module_path)
   target_compile_definitions(motorlab_run_tests PRIVATE
     MOTORLAB_PICTURE_MODULE="${motorlab_picture_module_path}"
-    MOTORLAB_FOREIGN_PICTURE_MODULE="$<TARGET_FILE:motorlab_foreign_picture_module>")
-  add_dependencies(motorlab_run_tests motorlab_pictures motorlab_foreign_picture_module)
+    MOTORLAB_OTHER_LAYOUT_MODULE="$<TARGET_FILE:motorlab_other_layout_module>"
+    MOTORLAB_OTHER_RELEASE_MODULE="$<TARGET_FILE:motorlab_other_release_module>")
+  add_dependencies(motorlab_run_tests motorlab_pictures)
 endif()
 
 # A Russian locale of our own (decimal comma), compiled into the build tree, so that the

@@ -16,6 +16,7 @@
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_csv.h"
 #include "apps/runner/runner_pictures.h"
+#include "motorlab_version.h"
 #include "run/state_trace.h"
 #include "tests/apps/program_output.h"
 #include "tests/run/stored_results.h"
@@ -937,8 +938,11 @@ TEST(Runner, PicturesWithoutTheirModuleSayWhyAndRunNothing) {
       {nullptr, "the picture module could not be loaded: " + module.string() +
                     ": cannot open shared object file"},
       {"garbage", "the picture module could not be loaded: " + module.string() + ":"},
-      {MOTORLAB_FOREIGN_PICTURE_MODULE,
+      {MOTORLAB_OTHER_LAYOUT_MODULE,
        "the picture module '" + module.string() + "' belongs to another build of motorlab"},
+      {MOTORLAB_OTHER_RELEASE_MODULE, "the picture module '" + module.string() +
+                                          "' belongs to motorlab 0.0.1, not " +
+                                          std::string(version) + "\n"},
   };
   for (const auto& c : cases) {
     fs::remove(module);
