@@ -13,6 +13,7 @@
 #include "station/field.h"
 #include "station/os.h"
 #include "station/output_file.h"
+#include "station/useful_range.h"
 
 namespace motorlab {
 namespace {
@@ -146,9 +147,13 @@ void StationCore::chart_resized() {
 }
 
 void StationCore::record_run(const LastRun& run) {
+  const std::optional<real> response =
+      run.failure ? std::nullopt : std::optional<real>(run.response);
   journal_.push_back(JournalRow{time_of_day_now(), run.factor,
                                 run.failure ? std::string() : response_text(run.response, format_),
-                                run.failure.value_or(std::string()), run.factor_is_number});
+                                with_note(run.failure.value_or(std::string()),
+                                          range_note(variant_, run.factor, response, format_)),
+                                run.factor_is_number});
   view_.journal_changed();
 }
 

@@ -223,7 +223,8 @@ constexpr CommandSpec<PlotOptions> plot_command{
     "draws columns of the runner's own CSVs (trace, states, cycles, sweep), several\n"
     "files overlaid with a legend",
     plot_options};
-constexpr CommandSpec<NoOptions> help_command{"help", "", "", {}};
+constexpr CommandSpec<NoOptions> help_command{
+    "help", "[STATION]", "this text; with a station, the station's help (in Russian)", {}};
 
 // ---- Reading them -----------------------------------------------------------------------------
 
@@ -481,7 +482,12 @@ Command read_command(std::span<const std::string_view> args) {
   if (args.empty()) throw UsageError("no command");
   const std::string_view command = args[0];
   const auto rest = args.subspan(1);
-  if (command == "help" || command == "--help" || command == "-h") return HelpCommand{};
+  if (command == "help" || command == "--help" || command == "-h") {
+    NoOptions none;
+    const std::vector<std::string> operands = read_options(help_command, rest, none).operands;
+    if (operands.size() > 1) throw UsageError("help takes at most one station");
+    return HelpCommand{operands.empty() ? nullptr : &station(operands[0])};
+  }
   if (command == "list") {
     NoOptions none;
     if (!read_options(list_command, rest, none).operands.empty())
@@ -569,6 +575,7 @@ std::string usage_text() {
          "  motorlab run motorlab-5 0.12 --states states.csv --decimal-comma\n"
          "  motorlab sweep motorlab-8 0.03 0.04 11 --jobs 4 --plot sweep.png > sweep.csv\n"
          "  motorlab plot a.csv b.csv --output both.svg --x time_s --y pressure_Pa\n"
+         "  motorlab help motorlab-3b\n"
          "\n"
          "Numbers on the command line and on stdout are written and read with '.' as the decimal\n"
          "separator.\n"

@@ -24,7 +24,7 @@ std::string usage_text();
 std::string factor_text_for(const Variant& v, std::optional<std::string_view> factor, int digits);
 
 int list_stations(std::ostream& out);                                          // list_command.cpp
-int help(std::ostream& out);                                                   // list_command.cpp
+int help(const HelpCommand& command, std::ostream& out);                       // list_command.cpp
 int run_one(const RunCommand& command, std::ostream& out, std::ostream& err);  // run_command.cpp
 int sweep(const SweepCommand& command, std::ostream& out, std::ostream& err,   // sweep_command.cpp
           bool show_progress);

@@ -28,7 +28,9 @@ inline constexpr int sweep_count_limit = 1'000'000;
 inline constexpr int sweep_jobs_limit = 1024;
 
 // What a command line asks for, read without opening a file or running an experiment.
-struct HelpCommand {};
+struct HelpCommand {
+  const Variant* station = nullptr;  // the station's help; without it, the usage
+};
 struct ListCommand {};
 
 // The outputs of a run, each with its own writer.

@@ -18,11 +18,14 @@ inline const BadCommandLine cases[] = {
     {{}, "no command"},
     {{"frobnicate"}, "unknown command 'frobnicate'"},
     {{"list", "motorlab-8"}, "list takes no arguments"},
+    {{"help", "motorlab-8", "motorlab-9"}, "help takes at most one station"},
+    {{"help", "motorlab-8", "--digits", "3"}, "unknown option '--digits'"},
     // Stations
     {{"run", "motorlab-4"}, "unknown station 'motorlab-4' (see: motorlab list)"},
     {{"run", "MOTORLAB-8"}, "unknown station 'MOTORLAB-8' (see: motorlab list)"},
     {{"run", ""}, "unknown station '' (see: motorlab list)"},
     {{"sweep", "motorlab-7", "1", "2", "2"}, "unknown station 'motorlab-7' (see: motorlab list)"},
+    {{"help", "motorlab-4"}, "unknown station 'motorlab-4' (see: motorlab list)"},
     // Missing and extra operands; a word with one dash is an operand
     {{"run"}, "run wants a station"},
     {{"run", "motorlab-8", "0.03", "0.04"}, "run takes a station and at most one factor"},

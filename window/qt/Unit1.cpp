@@ -38,6 +38,7 @@
 #include "station/field.h"
 #include "station/placement.h"
 #include "station/texts.h"
+#include "station/useful_range.h"
 #include "window/qt/journal.h"
 #include "window/qt/station_chart.h"
 
@@ -274,7 +275,7 @@ void TForm1::build_controls() {
   Chart1->setGeometry(scaled(24), scaled(88), scaled(721), scaled(377));
 
   Edit1 = new QLineEdit(QString::fromStdString(core_.factor_default()), this);
-  Edit1->setToolTip(QStringLiteral("Поле ввода значения фактора Х"));
+  Edit1->setToolTip(to_qstring(factor_hint(variant_, core_.number_format())));
   Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
 
   setTabOrder(Button1, ListBox1);
