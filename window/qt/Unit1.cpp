@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -36,6 +38,7 @@
 
 #include "station/chart_points.h"
 #include "station/field.h"
+#include "station/help.h"
 #include "station/placement.h"
 #include "station/texts.h"
 #include "station/useful_range.h"
@@ -302,6 +305,8 @@ void TForm1::build_menus() {
   action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   response_menu->addSeparator();
+  action(response_menu, to_qstring(action_text::help), &TForm1::show_help)
+      ->setShortcut(QKeySequence::HelpContents);
   action(response_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   chart_menu = new QMenu(this);
@@ -310,6 +315,8 @@ void TForm1::build_menus() {
   action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   chart_menu->addSeparator();
+  action(chart_menu, to_qstring(action_text::help), &TForm1::show_help)
+      ->setShortcut(QKeySequence::HelpContents);
   action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   // A menu's own loop would hold a run up while it is open: during a run there is none.
@@ -328,6 +335,8 @@ void TForm1::build_menus() {
 
   auto* journal_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
   connect(journal_key, &QShortcut::activated, this, &TForm1::show_journal);
+  auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help_key, &QShortcut::activated, this, &TForm1::show_help);
 }
 
 void TForm1::build_chart() {
@@ -435,6 +444,34 @@ void TForm1::show_journal() {
   journal_window_->activateWindow();
 }
 
+// A window of its own beside the station, so that the student can read it while running.
+void TForm1::show_help() {
+  if (help_window_ == nullptr) {
+    help_window_ = new QWidget(this, Qt::Window);
+    help_window_->setWindowTitle(to_qstring(help_title(variant_)));
+    auto* text = new QTextBrowser(help_window_);
+    text->setObjectName(QStringLiteral("help_text"));
+    QString html;
+    for (const HelpSection& section : station_help(variant_, core_.number_format())) {
+      html += QStringLiteral("<h3>%1</h3>").arg(to_qstring(section.title).toHtmlEscaped());
+      for (const std::string& p : section.paragraphs)
+        html += QStringLiteral("<p>%1</p>").arg(to_qstring(p).toHtmlEscaped());
+    }
+    text->setHtml(html);
+    auto* layout = new QVBoxLayout(help_window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+    help_window_->resize(scaled(620), scaled(560));
+    if (const QScreen* s = screen())
+      help_window_->move(place_inside(
+          QRect(frameGeometry().topLeft() + QPoint(scaled(40), scaled(40)), help_window_->size()),
+          s->availableGeometry()));
+  }
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
+}
+
 void TForm1::show_about() {
   QString text = QStringLiteral("<b>%1</b><br>motorlab").arg(windowTitle().toHtmlEscaped());
   const QString version = QCoreApplication::applicationVersion();
@@ -493,6 +530,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   if (journal_window_ != nullptr) journal_window_->close();
+  if (help_window_ != nullptr) help_window_->close();
   QWidget::closeEvent(event);
 }
 
