@@ -7,6 +7,10 @@
 #   bench/compare-model.sh bits [COMMIT]
 #       runs the nine default experiments and 50 factors per station with each and compares
 #       responses and final states to 21 digits
+#   bench/compare-model.sh program COMMIT PROGRAM.cpp OUTPUT
+#       builds PROGRAM.cpp (a bench/ program on the run driver) with COMMIT's model into OUTPUT,
+#       optimised as a Release build of COMMIT builds itself (-O3, no inlining across units), as
+#       time builds its base
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-time}"
@@ -55,7 +59,7 @@ EOF2
   ln -sfn "$PWD/run" "$include/run"
   ln -sfn "$PWD/variants" "$include/variants"
   # -flto as the project builds its model: inlining across units must not move a bit either.
-  g++ -std=c++20 -O2 -flto -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
+  g++ -std=c++20 ${optimise:--O2 -flto} -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
     run/run_driver.cpp numeric/number_text.cpp variants/variants.cpp \
     "$tree"/model/data.cpp "$tree"/model/func.cpp "$tree"/model/model.cpp \
     "$tree"/model/prepare.cpp "$tree"/model/rks_unit.cpp "${sources[@]}"
@@ -117,8 +121,13 @@ case "$mode" in
       exit 1
     fi
     ;;
+  program)
+    [[ $# -eq 4 ]] || { echo "usage: bench/compare-model.sh program COMMIT PROGRAM.cpp OUTPUT" >&2; exit 2; }
+    optimise=-O3 build "$3" "$work/base" "$work/program"
+    mv "$work/program" "$4"
+    ;;
   *)
-    echo "usage: bench/compare-model.sh time|bits [COMMIT] ..." >&2
+    echo "usage: bench/compare-model.sh time|bits|program [COMMIT] ..." >&2
     exit 2
     ;;
 esac

@@ -23,6 +23,17 @@ target_compile_definitions(motorlab_run_tests PRIVATE
   MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>"
   MOTORLAB_BUILD_STATIONS="${motorlab_station_list}")
 add_dependencies(motorlab_run_tests motorlab)
+# Where the runner looks for its picture module, and a module of another build to refuse.
+if(TARGET motorlab_pictures)
+  add_library(motorlab_foreign_picture_module MODULE
+    ${CMAKE_CURRENT_LIST_DIR}/apps/foreign_picture_module.cpp)
+  target_include_directories(motorlab_foreign_picture_module PRIVATE ${PROJECT_SOURCE_DIR})
+  get_property(motorlab_picture_module_path GLOBAL PROPERTY motorlab_picture_module_path)
+  target_compile_definitions(motorlab_run_tests PRIVATE
+    MOTORLAB_PICTURE_MODULE="${motorlab_picture_module_path}"
+    MOTORLAB_FOREIGN_PICTURE_MODULE="$<TARGET_FILE:motorlab_foreign_picture_module>")
+  add_dependencies(motorlab_run_tests motorlab_pictures motorlab_foreign_picture_module)
+endif()
 
 # A Russian locale of our own (decimal comma), compiled into the build tree, so that the
 # conversions are shown to ignore a process locale that writes a comma even on a machine that
@@ -41,7 +52,9 @@ gtest_discover_tests(motorlab_run_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${motorl
 # The runner's pictures, where Qt draws them, on the offscreen platform.
 if(TARGET motorlab_window)
   add_executable(motorlab_pictures_tests ${CMAKE_CURRENT_LIST_DIR}/apps/pictures_test.cpp)
-  target_link_libraries(motorlab_pictures_tests PRIVATE motorlab_runner_cli GTest::gtest_main)
+  # Qt reads the pictures back; the runner itself draws them through its module.
+  target_link_libraries(motorlab_pictures_tests PRIVATE motorlab_runner_cli motorlab_window
+    GTest::gtest_main)
   target_include_directories(motorlab_pictures_tests PRIVATE ${PROJECT_SOURCE_DIR})
   gtest_discover_tests(motorlab_pictures_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endif()

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace motorlab {
 
@@ -30,6 +31,12 @@ bool written(std::ostream& output, std::string_view what, std::ostream& err) {
   if (output) return true;
   err << "motorlab: the " << what << " could not be written\n";
   return false;
+}
+
+bool pictures_ready(std::ostream& err) {
+  const std::optional<std::string> problem = picture_module_problem();
+  if (problem) err << "motorlab: no pictures can be drawn: " << *problem << "\n";
+  return !problem;
 }
 
 bool picture_written(std::string_view path, const ChartPicture& picture, std::string_view what,

@@ -30,6 +30,10 @@ bool cannot_write(const OutputFile& file, std::string_view path, std::string_vie
 // Whether everything written to `output` arrived; says so when not.
 bool written(std::ostream& output, std::string_view what, std::ostream& err);
 
+// Whether the pictures a command is about to draw can be drawn at all (the picture module
+// loads); says why not. A command asks before its run, so that a missing module costs no run.
+bool pictures_ready(std::ostream& err);
+
 // Draws `picture` into `path`, or says why it could not.
 bool picture_written(std::string_view path, const ChartPicture& picture, std::string_view what,
                      std::ostream& err);

@@ -79,6 +79,7 @@ std::string column_title(const Variant& v, const std::string& column) {
 }  // namespace
 
 int plot(const PlotCommand& a, std::ostream& err) {
+  if (!pictures_ready(err)) return exit_run_failed;
   // The axes' columns: as told, or the first file's defaults once its header is read. Only
   // their numbers are kept; a file without them is refused once every file has been read.
   std::string x, y;

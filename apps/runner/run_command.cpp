@@ -52,7 +52,11 @@ int run_one(const RunCommand& a, std::ostream& out, std::ostream& err) {
   const std::string_view factor_text = own_factor ? *a.factor : v.default_factor_text;
   const NumberFormat factor_format = own_factor ? cli_format : catalogue_format;
 
-  // The files first: one that cannot be written costs no run.
+  // The pictures and the files first: one that cannot be written costs no run.
+  const bool draws = std::any_of(a.outputs.begin(), a.outputs.end(), [](const Output& o) {
+    return writer_of(o.sink).picture != nullptr;
+  });
+  if (draws && !pictures_ready(err)) return exit_run_failed;
   std::vector<std::unique_ptr<OutputFile>> files(a.outputs.size());
   for (std::size_t i = 0; i < a.outputs.size(); ++i) {
     const Output& o = a.outputs[i];

@@ -1,7 +1,9 @@
 // The runner's pictures, described without Qt: a chart in a station's look with one or more
-// curves. A build with Qt draws them offscreen with Qt Charts; a build without it has none.
+// curves. A build with Qt draws them offscreen with Qt Charts in its picture module, which is
+// loaded only when a picture is asked for (picture_module.h); a build without Qt has none.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,8 +32,8 @@ struct ChartPicture {
   NumberFormat labels{'.'};     // the decimal separator of the axis labels
 };
 
-// A picture that could not be made: no Qt in this build, a name that is neither .svg nor .png,
-// nothing to draw or a file that could not be written.
+// A picture that could not be made: no Qt in this build, no picture module to load, a name that is
+// neither .svg nor .png, nothing to draw or a file that could not be written.
 class ChartPictureError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -40,8 +42,13 @@ class ChartPictureError : public std::runtime_error {
 // Whether this build can draw pictures at all.
 bool pictures_available();
 
+// Why no picture can be drawn, if none can: the picture module is missing or cannot be loaded.
+// Loads it (and Qt with it) when it can, so that a command asks only when it will draw.
+std::optional<std::string> picture_module_problem();
+
 // Draws `picture` into `path`, SVG or PNG by the name's suffix, whole or not at all. Starts a Qt
-// application on the offscreen platform (unless a platform is set) when none is running.
+// application on the offscreen platform (unless a platform is set) when none is running. Throws
+// ChartPictureError with the reason, or std::bad_alloc when the memory runs out.
 void write_chart_picture(std::string_view path, const ChartPicture& picture);
 
 // Whether `path` names a picture the runner can write (ends in .svg or .png, either case).

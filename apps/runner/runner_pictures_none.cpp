@@ -7,8 +7,12 @@ bool pictures_available() {
   return false;
 }
 
+std::optional<std::string> picture_module_problem() {
+  return "this motorlab was built without Qt and draws no pictures";
+}
+
 void write_chart_picture(std::string_view, const ChartPicture&) {
-  throw ChartPictureError("this motorlab was built without Qt and draws no pictures");
+  throw ChartPictureError(*picture_module_problem());
 }
 
 }  // namespace motorlab

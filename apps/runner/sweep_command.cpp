@@ -208,6 +208,7 @@ int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show
   const int count = a.count;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int jobs = std::min(a.jobs.value_or(cores), count);
+  if (a.plot && !pictures_ready(err)) return exit_run_failed;  // before any run
 
   // Each run reads the factor as it is written in its row, so that `motorlab run` with that
   // text gives the same response. The grid values are written as a user would type them, at 15

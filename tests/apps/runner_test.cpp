@@ -915,5 +915,75 @@ TEST(Runner, TheProgram) {
   }
 }
 
+#ifdef MOTORLAB_PICTURE_MODULE
+// The runner's pictures come from the module of its own installation, beside the program's real
+// location: a copy of the program elsewhere still runs, but draws nothing without a module there,
+// and a file there that is no module of this build is refused. Each says why and costs no run.
+TEST(Runner, PicturesWithoutTheirModuleSayWhyAndRunNothing) {
+  namespace fs = std::filesystem;
+  const testing::TempDir temp;
+  const fs::path folder = temp.dir() / "bin";
+  fs::create_directories(folder);
+  const std::string copy = (folder / "motorlab").string();
+  fs::copy_file(runner_path, copy);
+  const fs::path module = folder / MOTORLAB_PICTURE_MODULE;
+  const std::string picture = temp.path("chart.svg"), csv = temp.path("points.csv");
+  ASSERT_EQ(testing::run_program(runner_path, {"run", "motorlab-8", "--trace", csv}).status,
+            exit_ok);
+
+  // Without pictures the copy needs no module.
+  const testing::ProgramOutput plain = testing::run_program(copy, "run motorlab-8");
+  EXPECT_EQ(plain.status, exit_ok);
+  EXPECT_EQ(plain.output, motorlab_8_response + "\n");
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", "motorlab-8", "--trace", temp.path("trace.csv"), "--plot", picture},
+      {"run", "motorlab-8", "--pv", picture},
+      {"sweep", "motorlab-8", "0.03", "0.04", "3", "--plot", picture},
+      {"plot", csv, "--output", picture},
+  };
+  const struct {
+    const char* module;  // what lies where the module belongs: nothing, a file, a foreign module
+    std::string reason;
+  } cases[] = {
+      {nullptr, "the picture module could not be loaded: " + module.string() +
+                    ": cannot open shared object file"},
+      {"garbage", "the picture module could not be loaded: " + module.string() + ":"},
+      {MOTORLAB_FOREIGN_PICTURE_MODULE,
+       "the picture module '" + module.string() + "' belongs to another build of motorlab"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(module);
+    if (c.module != nullptr) {
+      fs::create_directories(module.parent_path());
+      if (std::string_view(c.module) == "garbage") {
+        put_file(module.string(), "no module at all\n");
+      } else {
+        fs::copy_file(c.module, module);
+      }
+    }
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(command[0] + " with " + (c.module != nullptr ? c.module : "no module"));
+      const testing::ProgramOutput run = testing::run_program(copy, command);
+      ASSERT_TRUE(run.exited);
+      EXPECT_EQ(run.status, exit_run_failed);
+      EXPECT_TRUE(run.output.starts_with("motorlab: no pictures can be drawn: " + c.reason))
+          << run.output;
+      EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+      EXPECT_FALSE(fs::exists(picture));
+      EXPECT_FALSE(fs::exists(temp.path("trace.csv")));  // no run, no output
+    }
+  }
+
+  // The program reached through a link finds the module beside its real location.
+  const std::string link = temp.path("motorlab-link");
+  fs::create_symlink(runner_path, link);
+  const testing::ProgramOutput linked =
+      testing::run_program(link, {"run", "motorlab-8", "--plot", picture});
+  EXPECT_EQ(linked.status, exit_ok) << linked.output;
+  EXPECT_TRUE(fs::exists(picture));
+}
+#endif
+
 }  // namespace
 }  // namespace motorlab

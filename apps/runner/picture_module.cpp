@@ -1,4 +1,7 @@
-// The runner's pictures drawn offscreen by Qt Charts, in the stations' look.
+// The runner's picture module (picture_module.h): its pictures drawn offscreen by Qt Charts, in
+// the stations' look. The runner opens it only when a picture is asked for.
+#include "apps/runner/picture_module.h"
+
 #include <QApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -11,12 +14,19 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "apps/runner/runner_pictures.h"
+#include "motorlab_version.h"
 #include "station/chart_axes.h"
 #include "station/chart_points.h"
 #include "window/qt/station_chart.h"
@@ -31,19 +41,28 @@ constexpr QSize picture_size(960, 600);
 const QColor overlay_colours[] = {QColor(0, 0, 255), QColor(0, 128, 0),   QColor(255, 128, 0),
                                   QColor(0, 0, 0),   QColor(0, 160, 160), QColor(160, 0, 160)};
 
+std::span<const PictureCurve> curves_of(const PictureChart& picture) {
+  return {picture.curves, picture.curve_count};
+}
+
+std::string_view text(PictureText t) {
+  return {t.data, t.size};
+}
+
 // The exact extremes (a QRectF would give its right and bottom edges back as left + width, which
 // can miss the largest value by a unit in its last place).
-ChartBounds bounds_of(const ChartPicture& picture) {
+ChartBounds bounds_of(const PictureChart& picture) {
   double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
-  for (const Curve& c : picture.curves) {
-    for (const auto& [x, y] : c.points) {
+  for (const PictureCurve& c : curves_of(picture)) {
+    for (std::size_t i = 0; i < c.count; ++i) {
+      const double x = c.points[2 * i], y = c.points[2 * i + 1];
       x0 = std::min(x0, x);
       x1 = std::max(x1, x);
       y0 = std::min(y0, y);
       y1 = std::max(y1, y);
     }
   }
-  for (double x : picture.failed_x) {
+  for (double x : std::span(picture.failed_x, picture.failed_count)) {
     x0 = std::min(x0, x);
     x1 = std::max(x1, x);
   }
@@ -90,16 +109,11 @@ class QuietQt {
  private:
   QtMessageHandler previous_;
 };
-}  // namespace
 
-bool pictures_available() {
-  return true;
-}
-
-void write_chart_picture(std::string_view path, const ChartPicture& picture) {
-  if (!is_picture_name(path))
-    throw ChartPictureError("the picture's name must end in .svg or .png");
-  if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
+void draw_chart(std::string_view path, const PictureChart& picture) {
+  // The station's look from the module's own catalogue.
+  const Variant* look = find_variant(text(picture.station));
+  if (look == nullptr) throw ChartPictureError("a picture needs a station's look");
 
   // Charts are widgets of a scene: they need an application, and without a display the
   // offscreen platform.
@@ -113,21 +127,21 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
     app.emplace(argc, argv);
   }
 
-  const QLocale locale = picture.labels.decimal_separator == ','
-                             ? QLocale(QLocale::Russian, QLocale::Russia)
-                             : QLocale::c();
-  StationChart c = make_station_chart(*picture.look, locale);
+  const QLocale locale =
+      picture.decimal_separator == ',' ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
+  StationChart c = make_station_chart(*look, locale);
   QChart* chart = c.chart;
   QGraphicsScene scene;
   scene.addItem(chart);  // the scene owns the chart from here
-  chart->setTitle(to_qstring(picture.title));
-  c.axis_x->setTitleText(to_qstring(picture.x_title));
-  c.axis_y->setTitleText(to_qstring(picture.y_title));
+  chart->setTitle(to_qstring(text(picture.title)));
+  c.axis_x->setTitleText(to_qstring(text(picture.x_title)));
+  c.axis_y->setTitleText(to_qstring(text(picture.y_title)));
 
   const ChartBounds bounds = bounds_of(picture);
   // The station's own series takes the first curve, new ones in other colours the rest.
-  for (std::size_t i = 0; i < picture.curves.size(); ++i) {
-    const Curve& curve = picture.curves[i];
+  const std::span<const PictureCurve> curves = curves_of(picture);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const PictureCurve& curve = curves[i];
     QLineSeries* series = c.series;
     if (i > 0) {
       series = new QLineSeries;
@@ -137,39 +151,40 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
       series->attachAxis(c.axis_y);
     }
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(curve.points.size()));
-    for (const auto& [x, y] : curve.points)
-      points.append(QPointF(x, y));
+    points.reserve(static_cast<qsizetype>(curve.count));
+    for (std::size_t j = 0; j < curve.count; ++j)
+      points.append(QPointF(curve.points[2 * j], curve.points[2 * j + 1]));
     series->replace(points);
-    series->setName(to_qstring(curve.name));
-    series->setPointsVisible(picture.points_visible);
+    series->setName(to_qstring(text(curve.name)));
+    series->setPointsVisible(picture.points_visible != 0);
   }
-  if (!picture.failed_x.empty()) {
+  const std::span<const double> failed_x(picture.failed_x, picture.failed_count);
+  if (!failed_x.empty()) {
     auto* failed = new QScatterSeries;
     chart->addSeries(failed);
     failed->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     failed->setMarkerSize(9);
     failed->setColor(Qt::red);
     failed->setBorderColor(Qt::black);
-    failed->setName(to_qstring(picture.failed_name));
+    failed->setName(to_qstring(text(picture.failed_name)));
     failed->attachAxis(c.axis_x);
     failed->attachAxis(c.axis_y);
-    for (double x : picture.failed_x)
+    for (double x : failed_x)
       failed->append(x, bounds.min_y);  // on the x axis, at the bottom of the scale
   }
-  const bool legend = picture.curves.size() > 1 || !picture.failed_x.empty();
+  const bool legend = curves.size() > 1 || !failed_x.empty();
   if (legend) {
     chart->legend()->show();
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(design_font(chart_faces(), 13));
     // One curve and its failures: the curve needs no name in the legend.
-    if (picture.curves.size() == 1 && picture.curves.front().name.empty()) {
+    if (curves.size() == 1 && curves.front().name.size == 0) {
       for (QLegendMarker* marker : chart->legend()->markers(c.series))
         marker->setVisible(false);
     }
   }
 
-  if (picture.log_axes) {
+  if (picture.log_axes != 0) {
     if (!(bounds.min_x > 0 && bounds.min_y > 0)) {
       throw ChartPictureError("logarithmic axes want positive values only");
     }
@@ -197,4 +212,36 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   }
 }
 
+PictureStatus write_chart(PictureText path, const PictureChart* chart, PictureReport report,
+                          void* context) {
+  try {
+    draw_chart(text(path), *chart);
+    return picture_ok;
+  } catch (const std::bad_alloc&) {
+    return picture_out_of_memory;
+  } catch (const std::exception& e) {
+    report(context, e.what(), std::strlen(e.what()));
+    return picture_failed;
+  } catch (...) {
+    constexpr std::string_view unknown = "Qt failed without saying why";
+    report(context, unknown.data(), unknown.size());
+    return picture_failed;
+  }
+}
+
+// The release as a C string, from the one place the version is kept.
+constexpr auto version_text = [] {
+  std::array<char, version.size() + 1> text{};
+  std::copy(version.begin(), version.end(), text.begin());
+  return text;
+}();
+
+constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart};
+
+}  // namespace
 }  // namespace motorlab
+
+extern "C" __attribute__((visibility("default"))) const motorlab::PictureModule*
+motorlab_picture_module() {
+  return &motorlab::module;
+}
