@@ -24,6 +24,7 @@ int run_command_line(std::span<const std::string_view> args, std::ostream& out, 
     if (std::holds_alternative<ListCommand>(command)) return list_stations(out);
     if (const auto* run = std::get_if<RunCommand>(&command)) return run_one(*run, out, err);
     if (const auto* p = std::get_if<PlotCommand>(&command)) return plot(*p, err);
+    if (const auto* h = std::get_if<HandoutCommand>(&command)) return handout(*h, err);
     return sweep(std::get<SweepCommand>(command), out, err, show_progress);
   } catch (const std::exception& e) {  // no memory or no thread for a sweep of that size
     err << "motorlab: " << e.what() << "\n";

@@ -75,12 +75,17 @@ struct PlotCommand {
   std::optional<std::string> x, y;  // column names; without them, each kind's own
 };
 
+struct HandoutCommand {
+  const Variant* station = nullptr;
+  std::string output;  // the PDF
+};
+
 struct UsageProblem {
   std::string message;  // one line, without the usage text
 };
 
-using Command =
-    std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand, PlotCommand>;
+using Command = std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand,
+                             PlotCommand, HandoutCommand>;
 
 // Reads the command `args` (the arguments after the program name).
 Command parse_command_line(std::span<const std::string_view> args);
