@@ -81,5 +81,20 @@ TEST(Help, TwinsWithOneCaptionAreToldApartAndTheKeysAreListed) {
   EXPECT_EQ(twin_of(station("motorlab-9")), &station("motorlab-10"));
 }
 
+// The desktop entries' comments carry the operating point: in the menu it tells twins apart.
+TEST(Help, EveryTwinHasAnOperatingPointOfItsOwn) {
+  EXPECT_EQ(operating_point(station("motorlab-2"), {','}),
+            "начальная частота вращения 300 рад/с, момент нагрузки 20,1 Н·м");
+  for (const Variant& v : catalogue()) {
+    SCOPED_TRACE(v.name);
+    const Variant* twin = twin_of(v);
+    EXPECT_EQ(twin == nullptr, v.name == "motorlab-8");
+    if (twin != nullptr) {
+      EXPECT_EQ(twin_of(*twin), &v);
+      EXPECT_NE(operating_point(*twin, {','}), operating_point(v, {','}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace motorlab
