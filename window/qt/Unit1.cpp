@@ -462,10 +462,17 @@ void TForm1::show_help() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text);
     help_window_->resize(scaled(620), scaled(560));
-    if (const QScreen* s = screen())
-      help_window_->move(place_inside(
-          QRect(frameGeometry().topLeft() + QPoint(scaled(40), scaled(40)), help_window_->size()),
-          s->availableGeometry()));
+    // Beside the station, right or else left, where the screen has room; over it otherwise.
+    const QRect station = frameGeometry();
+    QRect beside(station.topRight() + QPoint(1, 0), help_window_->size());
+    if (const QScreen* s = screen()) {
+      const QRect available = s->availableGeometry();
+      if (beside.right() > available.right()) beside.moveTopRight(station.topLeft() - QPoint(1, 0));
+      if (beside.left() < available.left())
+        beside.moveTopLeft(station.topLeft() + QPoint(scaled(40), scaled(40)));
+      beside.moveTopLeft(place_inside(beside, available));
+    }
+    help_window_->move(beside.topLeft());
   }
   help_window_->show();
   help_window_->raise();
