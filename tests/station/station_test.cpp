@@ -189,6 +189,35 @@ TEST(Start, ReportsEachErrorWithItsHint) {
   }
 }
 
+// A long paste is quoted in the box up to 60 characters or its first line's end, with an
+// ellipsis; the journal keeps the message whole. A text that fits is quoted whole.
+TEST(Start, TheBoxQuotesALongFactorTextShort) {
+  const std::string ends = "' is not a valid floating point value";
+  const std::string sixty_cyrillic = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i)
+      s += "ж";
+    return s;
+  }();
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {std::string(100000, 'x'), std::string(60, 'x') + "…"},
+      {sixty_cyrillic + "жж", sixty_cyrillic + "…"},  // characters, not bytes
+      {sixty_cyrillic, sixty_cyrillic},
+      {"abc\ndef", "abc…"},
+      {"abc", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Station s("motorlab-8");
+    s.core.start(c.text);
+    ASSERT_EQ(s.view.errors.size(), 1u);
+    EXPECT_EQ(s.view.errors[0].message, "'" + c.shown + ends);
+    EXPECT_EQ(s.core.journal().back().message, "'" + c.text + ends);
+  }
+}
+
 // An exception that is no error of the station's (here from the view) ends the run too.
 TEST(Start, AnyOtherExceptionEndsTheRunWithItsOwnText) {
   Station s("motorlab-8");
