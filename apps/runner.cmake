@@ -71,6 +71,7 @@ add_library(motorlab_runner_cli STATIC
   ${motorlab_runner_dir}/sweep_command.cpp
   ${motorlab_runner_dir}/sweep_csv.cpp
   ${motorlab_runner_dir}/plot_command.cpp
+  ${motorlab_runner_dir}/handout_command.cpp
   ${motorlab_runner_dir}/runner_csv.cpp
   ${motorlab_runner_dir}/runner_pictures.cpp
   ${motorlab_runner_dir}/standard_streams.cpp)

@@ -2,12 +2,14 @@
 // compiles this once per station, naming the station.
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <cstdio>
 #include <string_view>
 
 #include "motorlab_version.h"
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
+#include "window/qt/translations.h"
 
 namespace {
 constexpr std::string_view station_name = MOTORLAB_STATION;
@@ -15,6 +17,8 @@ constexpr std::string_view station_name = MOTORLAB_STATION;
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);  // Qt's own options only; a station reads none
+  // Qt's dialogs speak the user's language, as the station does (Russian under ru_RU).
+  motorlab::install_qt_translations(QLocale());
   QCoreApplication::setApplicationVersion(
       QString::fromUtf8(motorlab::version.data(), motorlab::version.size()));
   const QString program = QString::fromUtf8(station_name.data(), station_name.size());

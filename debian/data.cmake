@@ -82,7 +82,7 @@ list(JOIN motorlab_png_sizes "," motorlab_png_size_args)
 
 # Tells the build what it needs of each station (its family, its names), from the catalogue.
 add_executable(motorlab_station_info ${PROJECT_SOURCE_DIR}/apps/station_info.cpp)
-target_link_libraries(motorlab_station_info PRIVATE motorlab_variants)
+target_link_libraries(motorlab_station_info PRIVATE motorlab_station)
 
 set(motorlab_icon_script ${motorlab_data_dir}/station-icon.cmake)
 set(motorlab_entry_script ${motorlab_data_dir}/station-data.cmake)

@@ -1,7 +1,7 @@
 # Writes one station's desktop entry and AppStream metainfo, its names taken from the catalogue.
 #   cmake -DINFO_TOOL=... -DSTATION=motorlab-8 -DSTATION_ID=... -DDATA=debian -DOUTPUT=DIR
 #         -DPROJECT_VERSION=0.1.0 -Dmotorlab_release_date=2026-12-22 -P station-data.cmake
-foreach(what name experiment)
+foreach(what name experiment point)
   execute_process(COMMAND ${INFO_TOOL} ${STATION} ${what} OUTPUT_VARIABLE station_${what}
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

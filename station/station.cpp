@@ -13,6 +13,7 @@
 #include "station/field.h"
 #include "station/os.h"
 #include "station/output_file.h"
+#include "station/useful_range.h"
 
 namespace motorlab {
 namespace {
@@ -44,6 +45,28 @@ std::string with_native_separators(std::string path) {
   if constexpr (std::filesystem::path::preferred_separator == '\\')
     std::replace(path.begin(), path.end(), '/', '\\');
   return path;
+}
+
+// The longest factor text an error box quotes whole, in characters: a long paste would give a
+// box taller than the screen.
+constexpr std::size_t quoted_text_limit = 60;
+
+// `message` with the factor text `text` in it cut after quoted_text_limit characters or at its
+// first line's end, an ellipsis in its place; the rest of the message stays as it is.
+std::string with_short_text(const std::string& message, std::string_view text) {
+  std::size_t end = 0, characters = 0;
+  while (end < text.size() && characters < quoted_text_limit && text[end] != '\n' &&
+         text[end] != '\r') {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+      ++end;  // the rest of a character's bytes
+    ++characters;
+  }
+  const std::size_t at = message.find(text);
+  if (end == text.size() || at == std::string::npos) return message;
+  std::string shown = message;
+  shown.replace(at, text.size(), std::string(text.substr(0, end)) + "…");
+  return shown;
 }
 
 }  // namespace
@@ -115,7 +138,9 @@ void StationCore::start(std::string_view factor_text) {
 
   last_run_ = std::move(run);
   record_run(*last_run_);
-  if (last_run_->failure) view_.show_error(ErrorReport{*last_run_->failure, hint});
+  if (last_run_->failure) {
+    view_.show_error(ErrorReport{with_short_text(*last_run_->failure, factor_text), hint});
+  }
   if (close_requested_) {
     close_requested_ = false;
     view_.close();
@@ -146,9 +171,13 @@ void StationCore::chart_resized() {
 }
 
 void StationCore::record_run(const LastRun& run) {
+  const std::optional<real> response =
+      run.failure ? std::nullopt : std::optional<real>(run.response);
   journal_.push_back(JournalRow{time_of_day_now(), run.factor,
                                 run.failure ? std::string() : response_text(run.response, format_),
-                                run.failure.value_or(std::string()), run.factor_is_number});
+                                with_note(run.failure.value_or(std::string()),
+                                          range_note(variant_, run.factor, response, format_)),
+                                run.factor_is_number});
   view_.journal_changed();
 }
 

@@ -12,11 +12,12 @@
 
 namespace motorlab {
 
-// The actions of the context menus (both offer the journal and About) and of the journal's
-// window.
+// The actions of the context menus (both offer the journal, the help and About) and of the
+// journal's window.
 namespace action_text {
 inline constexpr std::string_view copy = "Копировать";
 inline constexpr std::string_view journal = "Журнал опытов…";
+inline constexpr std::string_view help = "Справка";       // F1
 inline constexpr std::string_view about = "О программе";  // also the About box's caption
 inline constexpr std::string_view save_chart = "Сохранить график…";
 inline constexpr std::string_view save_points = "Сохранить точки…";

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "model/func.h"
+
 namespace motorlab {
 namespace {
 
@@ -21,6 +23,17 @@ constexpr std::string_view temperature_axis = "Т_цил, С";
 constexpr std::string_view pressure_axis = "Р_цил, МПа";
 constexpr std::string_view fresh_charge_axis = "m_цил, г";
 
+// The useful ranges below are measured with the runner's sweeps (docs/stations.md, Useful range).
+constexpr UsefulRange range(real lowest, real highest) {
+  return UsefulRange{lowest, highest};
+}
+
+// Both plates lie side by side in the bore: the factor's plate is at most the bore less the fixed
+// plate of the other valve.
+constexpr UsefulRange valve_range(real lowest, real other_plate) {
+  return UsefulRange{lowest, bore - other_plate, bore - other_plate};
+}
+
 constexpr ModelOptions options(Family family, real omega_initial, real load_torque,
                                FactorValve valve = FactorValve::intake,
                                real diameter_default = 0.0L) {
@@ -29,26 +42,35 @@ constexpr ModelOptions options(Family family, real omega_initial, real load_torq
 
 constexpr std::array<Variant, 9> rows{{
     {"motorlab-1", options(Family::fuel_temperature, 380.0L, 17.1L), "ДВС 1", 161, 29, fuel_caption,
-     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red},
+     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red,
+     range(0.01L, 0.033L)},
     {"motorlab-2", options(Family::fuel_temperature, 300.0L, 20.1L), "ДВС 2", 74, 162, fuel_caption,
-     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red},
+     80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red,
+     range(0.015L, 0.033L)},
     {"motorlab-3", options(Family::fuel_pressure, 300.0L, 15.1L), "ДВС 3", 187, 119, fuel_caption,
-     80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple},
+     80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple,
+     range(0.012L, 0.033L)},
     {"motorlab-3b", options(Family::fuel_pressure, 380.0L, 17.1L), "ДВС 3", 170, 268, fuel_caption,
-     80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple},
+     80, 197, "0,06", pressure_response, 161, pressure_title, pressure_axis, cl_purple,
+     range(0.01L, 0.033L)},
     {"motorlab-5", options(Family::boost, 380.0L, 17.1L), "ДВС 5", 123, 228, boost_caption, 80, 181,
-     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red,
+     range(0.05L, 0.4L)},
     {"motorlab-6", options(Family::boost, 300.0L, 17.1L), "ДВС 6", 240, 124, boost_caption, 80, 181,
-     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+     "0,1", fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red,
+     range(0.05L, 0.22L)},
     {"motorlab-8", options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::intake, 0.0368L),
      "ДВС 8", 158, 106, "Диаметр тарелки вп. клапана, м. (Х)", 64, 231, "0,0368",
-     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red,
+     valve_range(0.007L, fixed_exhaust_plate)},
     {"motorlab-9", options(Family::valve_diameter, 300.0L, 17.1L, FactorValve::exhaust, 0.033L),
      "ДВС 9", 158, 106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03",
-     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red,
+     valve_range(0.01L, fixed_intake_plate)},
     {"motorlab-10", options(Family::valve_diameter, 330.0L, 17.1L, FactorValve::exhaust, 0.033L),
      "ДВС 10", 158, 106, "Диаметр тарелки вып. клапана, м. (Х)", 64, 240, "0,03",
-     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red},
+     fresh_charge_response, 183, fresh_charge_title, fresh_charge_axis, cl_red,
+     valve_range(0.01L, fixed_intake_plate)},
 }};
 
 }  // namespace

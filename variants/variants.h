@@ -19,6 +19,20 @@ struct Rgb {
 inline constexpr Rgb cl_red{255, 0, 0};
 inline constexpr Rgb cl_purple{128, 0, 128};
 
+// The values of a factor in which its runs complete and its response means what it says, in the
+// factor's unit as typed (m, MPa, g), both ends included; measured on the model (docs/stations.md,
+// Useful range). A factor outside it still runs.
+struct UsefulRange {
+  real lowest, highest;
+  // The largest value the engine's geometry allows (a valve plate beside the other in the bore),
+  // 0 where the factor has none; `highest` does not pass it.
+  real geometric_limit = 0;
+  constexpr bool holds(real factor) const { return factor >= lowest && factor <= highest; }
+};
+
+// The plate diameters of the valves that are not a station's factor, m.
+inline constexpr real fixed_intake_plate = 0.0368L, fixed_exhaust_plate = 0.033L;
+
 // One station. Texts are UTF-8 exactly as the window shows them; positions and widths are
 // design pixels at 120 pixels per inch.
 struct Variant {
@@ -38,6 +52,8 @@ struct Variant {
   std::string_view chart_title;      // Chart1
   std::string_view left_axis_title;  // Chart1's y axis
   Rgb series_colour;                 // Series1
+
+  UsefulRange useful_range;  // of the factor
 
   constexpr Family family() const { return model.family; }
 };

@@ -202,6 +202,16 @@ constexpr OptionRow<PlotOptions> plot_options[] = {
      [](PlotOptions& o, std::string_view, Value v) { o.y = std::string(*v); }},
 };
 
+struct HandoutOptions {
+  std::optional<std::string> output;
+};
+
+constexpr OptionRow<HandoutOptions> handout_options[] = {
+    {"--output", "FILE.pdf", Takes::value, "the PDF to write",
+     [](HandoutOptions& o, std::string_view name, Value v) { o.output = file(name, v); }, false,
+     true},
+};
+
 constexpr CommandSpec<NoOptions> list_command{
     "list",
     "",
@@ -223,7 +233,13 @@ constexpr CommandSpec<PlotOptions> plot_command{
     "draws columns of the runner's own CSVs (trace, states, cycles, sweep), several\n"
     "files overlaid with a legend",
     plot_options};
-constexpr CommandSpec<NoOptions> help_command{"help", "", "", {}};
+constexpr CommandSpec<HandoutOptions> handout_command{
+    "handout", "STATION",
+    "a one-page PDF for a teacher: the station's help, an empty table for a\n"
+    "student's values and the chart of the station's default run",
+    handout_options};
+constexpr CommandSpec<NoOptions> help_command{
+    "help", "[STATION]", "this text; with a station, the station's help (in Russian)", {}};
 
 // ---- Reading them -----------------------------------------------------------------------------
 
@@ -477,11 +493,31 @@ PlotCommand read_plot(std::span<const std::string_view> words) {
   return PlotCommand{parsed.operands, picture_name("--output", *o.output), o.x, o.y};
 }
 
+HandoutCommand read_handout(std::span<const std::string_view> words) {
+  HandoutOptions o;
+  const Parsed parsed = read_options(handout_command, words, o);
+  if (parsed.operands.size() != 1) throw UsageError("handout wants one station");
+  const Variant& v = station(parsed.operands[0]);
+  require_options(handout_command, parsed);
+  if (!is_pdf_name(*o.output)) {
+    throw UsageError("--output wants a file name ending in .pdf, not " + in_quotes(*o.output));
+  }
+  if (!pictures_available()) {
+    throw UsageError("this motorlab was built without Qt and draws no handouts (--output)");
+  }
+  return HandoutCommand{&v, *o.output};
+}
+
 Command read_command(std::span<const std::string_view> args) {
   if (args.empty()) throw UsageError("no command");
   const std::string_view command = args[0];
   const auto rest = args.subspan(1);
-  if (command == "help" || command == "--help" || command == "-h") return HelpCommand{};
+  if (command == "help" || command == "--help" || command == "-h") {
+    NoOptions none;
+    const std::vector<std::string> operands = read_options(help_command, rest, none).operands;
+    if (operands.size() > 1) throw UsageError("help takes at most one station");
+    return HelpCommand{operands.empty() ? nullptr : &station(operands[0])};
+  }
   if (command == "list") {
     NoOptions none;
     if (!read_options(list_command, rest, none).operands.empty())
@@ -491,6 +527,7 @@ Command read_command(std::span<const std::string_view> args) {
   if (command == "run") return read_run(rest);
   if (command == "sweep") return read_sweep(rest);
   if (command == "plot") return read_plot(rest);
+  if (command == "handout") return read_handout(rest);
   throw UsageError("unknown command " + in_quotes(command));
 }
 
@@ -558,6 +595,7 @@ std::string usage_text() {
   add_to(u, run_command);
   add_to(u, sweep_command);
   add_to(u, plot_command);
+  add_to(u, handout_command);
   add_to(u, help_command);
   return u.synopsis + "       motorlab --version\n\n" + u.commands + "\n" + u.shared +
          described(2, "PICTURE", 17, "a file name ending in .svg or .png") +
@@ -569,6 +607,8 @@ std::string usage_text() {
          "  motorlab run motorlab-5 0.12 --states states.csv --decimal-comma\n"
          "  motorlab sweep motorlab-8 0.03 0.04 11 --jobs 4 --plot sweep.png > sweep.csv\n"
          "  motorlab plot a.csv b.csv --output both.svg --x time_s --y pressure_Pa\n"
+         "  motorlab handout motorlab-8 --output handout.pdf\n"
+         "  motorlab help motorlab-3b\n"
          "\n"
          "Numbers on the command line and on stdout are written and read with '.' as the decimal\n"
          "separator.\n"

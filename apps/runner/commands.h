@@ -24,10 +24,11 @@ std::string usage_text();
 std::string factor_text_for(const Variant& v, std::optional<std::string_view> factor, int digits);
 
 int list_stations(std::ostream& out);                                          // list_command.cpp
-int help(std::ostream& out);                                                   // list_command.cpp
+int help(const HelpCommand& command, std::ostream& out);                       // list_command.cpp
 int run_one(const RunCommand& command, std::ostream& out, std::ostream& err);  // run_command.cpp
 int sweep(const SweepCommand& command, std::ostream& out, std::ostream& err,   // sweep_command.cpp
           bool show_progress);
-int plot(const PlotCommand& command, std::ostream& err);  // plot_command.cpp
+int plot(const PlotCommand& command, std::ostream& err);        // plot_command.cpp
+int handout(const HandoutCommand& command, std::ostream& err);  // handout_command.cpp
 
 }  // namespace motorlab

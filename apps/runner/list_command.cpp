@@ -1,8 +1,10 @@
-// `motorlab list` and `motorlab help`: the stations, and the usage with them.
+// `motorlab list` and `motorlab help [STATION]`: the stations, the usage with them, and a
+// station's help.
 #include <iomanip>
 
 #include "apps/runner/commands.h"
 #include "apps/runner/runner_pictures.h"
+#include "station/help.h"
 
 namespace motorlab {
 
@@ -22,7 +24,12 @@ int list_stations(std::ostream& out) {
   return exit_ok;
 }
 
-int help(std::ostream& out) {
+int help(const HelpCommand& command, std::ostream& out) {
+  // The station's own help, with the comma the stations' texts have.
+  if (command.station != nullptr) {
+    out << help_text(*command.station, catalogue_format);
+    return exit_ok;
+  }
   out << usage_text();
   if (!pictures_available()) out << "\nThis motorlab was built without Qt: it draws no pictures.\n";
   out << "\nStations (FACTOR [its unit] -> response [its unit]):\n";

@@ -1,11 +1,18 @@
 // The runner's picture module (picture_module.h): its pictures drawn offscreen by Qt Charts, in
-// the stations' look. The runner opens it only when a picture is asked for.
+// the stations' look, and the stations' handouts as PDF. The runner opens it only when a picture is
+// asked for.
 #include "apps/runner/picture_module.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -18,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -29,6 +37,7 @@
 #include "motorlab_version.h"
 #include "station/chart_axes.h"
 #include "station/chart_points.h"
+#include "station/output_file.h"
 #include "window/qt/station_chart.h"
 
 namespace motorlab {
@@ -110,22 +119,31 @@ class QuietQt {
   QtMessageHandler previous_;
 };
 
-void draw_chart(std::string_view path, const PictureChart& picture) {
+// Charts are widgets of a scene: they need an application, and without a display the offscreen
+// platform. One lives as long as this, unless one runs already.
+class QtApplication {
+ public:
+  QtApplication() {
+    if (QCoreApplication::instance() == nullptr) {
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      app_.emplace(argc_, argv_);
+    }
+  }
+
+ private:
+  QuietQt quiet_;
+  int argc_ = 1;
+  char name_[9] = "motorlab";
+  char* argv_[2] = {name_, nullptr};
+  std::optional<QApplication> app_;
+};
+
+// Lays the chart out at `size` (in the picture's pixels) and hands its scene and area to `use`.
+void with_chart(const PictureChart& picture, QSizeF size,
+                const std::function<void(QGraphicsScene&, const QRectF&)>& use) {
   // The station's look from the module's own catalogue.
   const Variant* look = find_variant(text(picture.station));
   if (look == nullptr) throw ChartPictureError("a picture needs a station's look");
-
-  // Charts are widgets of a scene: they need an application, and without a display the
-  // offscreen platform.
-  const QuietQt quiet;
-  int argc = 1;
-  char name[] = "motorlab";
-  char* argv[] = {name, nullptr};
-  std::optional<QApplication> app;
-  if (QCoreApplication::instance() == nullptr) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app.emplace(argc, argv);
-  }
 
   const QLocale locale =
       picture.decimal_separator == ',' ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c();
@@ -198,16 +216,141 @@ void draw_chart(std::string_view path, const PictureChart& picture) {
     apply_station_axes(c, chart_axes(bounds));
   }
 
-  const QRectF area(QPointF(0, 0), QSizeF(picture_size));
+  const QRectF area(QPointF(0, 0), size);
   chart->setGeometry(area);
   chart->layout()->activate();
   QCoreApplication::processEvents();
-  try {
-    write_picture(to_qstring(path), picture_size, [&](QPainter& painter) {
-      painter.setRenderHint(QPainter::Antialiasing);
-      scene.render(&painter, area, area);
+  use(scene, area);
+}
+
+void draw_chart(std::string_view path, const PictureChart& picture) {
+  const QtApplication qt;
+  with_chart(picture, QSizeF(picture_size), [&](QGraphicsScene& scene, const QRectF& area) {
+    try {
+      write_picture(to_qstring(path), picture_size, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, area, area);
+      });
+    } catch (const PictureError& e) {
+      throw ChartPictureError(e.what());
+    }
+  });
+}
+
+QString html_of(PictureText t) {
+  return to_qstring(text(t)).toHtmlEscaped();
+}
+
+// The heading and the help as one document, its text `points` high.
+void fill_help(QTextDocument& doc, const PictureHandout& h, double points) {
+  QFont font(chart_faces());
+  font.setPointSizeF(points);
+  doc.setDefaultFont(font);
+  QString html = QStringLiteral("<p style=\"font-size:%1pt\"><b>%2</b></p>")
+                     .arg(points * 1.5)
+                     .arg(html_of(h.heading));
+  for (const PictureSection& s : std::span(h.sections, h.section_count)) {
+    html += QStringLiteral("<p style=\"margin-top:6px\"><b>%1</b></p>").arg(html_of(s.title));
+    for (const PictureText& p : std::span(s.paragraphs, s.paragraph_count))
+      html +=
+          QStringLiteral("<p style=\"margin-top:0px; margin-bottom:2px\">%1</p>").arg(html_of(p));
+  }
+  doc.setHtml(html);
+}
+
+// One A4 page: the heading and the help across the top, below them the table for the student's
+// values on the left and the default run's chart on the right. The help's text is made smaller
+// until it leaves room for both.
+void draw_handout(std::string_view path, const PictureHandout& h) {
+  const QtApplication qt;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&buffer);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+    pdf.setResolution(300);
+    pdf.setTitle(to_qstring(text(h.heading)));
+    pdf.setCreator(QStringLiteral("motorlab"));
+    QPainter painter(&pdf);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double width = pdf.width(), height = pdf.height();
+    const double gap = 0.015 * height;
+
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&pdf);
+    doc.setTextWidth(width);
+    double points = 9.5;
+    fill_help(doc, h, points);
+    while (doc.size().height() > 0.55 * height && points > 6) {
+      points -= 0.25;
+      fill_help(doc, h, points);
+    }
+    doc.drawContents(&painter);
+    const double top = doc.size().height() + gap;
+    const double below = height - top;
+
+    // The table: a head row and the rows for the values, numbered.
+    QFont font(chart_faces());
+    font.setPointSizeF(points + 0.5);
+    painter.setFont(font);
+    const QRectF table(0, top, 0.42 * width, below);
+    const QFontMetricsF metrics(font, &pdf);
+    const double line = metrics.height();
+    painter.drawText(QRectF(table.left(), table.top(), table.width(), line * 1.4),
+                     Qt::AlignLeft | Qt::AlignVCenter, to_qstring(text(h.table_title)));
+    const int rows = std::max(h.table_rows, 1);
+    const double head_top = table.top() + line * 1.6;
+    const double head_height = line * 2.6;  // a head may take two lines
+    const double row_height =
+        std::min(line * 1.9, (table.bottom() - head_top - head_height) / rows);
+    const double columns[] = {table.left(), table.left() + 0.12 * table.width(),
+                              table.left() + 0.56 * table.width(), table.right()};
+    const QString heads[] = {QStringLiteral("№"), to_qstring(text(h.x_column)),
+                             to_qstring(text(h.y_column))};
+    painter.setPen(QPen(Qt::black, 2));
+    const double bottom = head_top + head_height + rows * row_height;
+    for (int i = 0; i < 3; ++i) {
+      const QRectF cell(columns[i], head_top, columns[i + 1] - columns[i], head_height);
+      painter.drawText(cell.adjusted(line * 0.3, 0, -line * 0.3, 0),
+                       Qt::AlignCenter | Qt::TextWordWrap, heads[i]);
+    }
+    for (int r = 0; r <= rows; ++r) {
+      const double y = head_top + head_height + r * row_height;
+      painter.drawLine(QPointF(table.left(), y), QPointF(table.right(), y));
+      if (r < rows) {
+        painter.drawText(QRectF(columns[0], y, columns[1] - columns[0], row_height),
+                         Qt::AlignCenter, QString::number(r + 1));
+      }
+    }
+    painter.drawLine(QPointF(table.left(), head_top), QPointF(table.right(), head_top));
+    for (double x : columns)
+      painter.drawLine(QPointF(x, head_top), QPointF(x, bottom));
+
+    // The chart of the default run, with what it shows above it.
+    const QRectF beside(table.right() + 0.04 * width, top, width - table.right() - 0.04 * width,
+                        below);
+    QFont small = font;
+    small.setPointSizeF(points);
+    painter.setFont(small);
+    const QRectF caption(beside.left(), beside.top(), beside.width(), line * 2.8);
+    painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     to_qstring(text(h.chart_caption)));
+    const QRectF target(beside.left(), caption.bottom(), beside.width(),
+                        std::min(beside.height() - caption.height(), beside.width() * 0.8));
+    // Laid out narrower than a saved picture, so that its texts stay readable on paper.
+    constexpr double chart_width = 520;
+    const QSizeF size(chart_width, chart_width * target.height() / target.width());
+    with_chart(h.chart, size, [&](QGraphicsScene& scene, const QRectF& area) {
+      scene.render(&painter, target, area);
     });
-  } catch (const PictureError& e) {
+    painter.end();
+  }
+  buffer.close();
+  try {
+    write_whole_file(
+        path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.size())));
+  } catch (const std::runtime_error& e) {
     throw ChartPictureError(e.what());
   }
 }
@@ -229,6 +372,23 @@ PictureStatus write_chart(PictureText path, const PictureChart* chart, PictureRe
   }
 }
 
+PictureStatus write_handout(PictureText path, const PictureHandout* handout, PictureReport report,
+                            void* context) {
+  try {
+    draw_handout(text(path), *handout);
+    return picture_ok;
+  } catch (const std::bad_alloc&) {
+    return picture_out_of_memory;
+  } catch (const std::exception& e) {
+    report(context, e.what(), std::strlen(e.what()));
+    return picture_failed;
+  } catch (...) {
+    constexpr std::string_view unknown = "Qt failed without saying why";
+    report(context, unknown.data(), unknown.size());
+    return picture_failed;
+  }
+}
+
 // The release as a C string, from the one place the version is kept.
 constexpr auto version_text = [] {
   std::array<char, version.size() + 1> text{};
@@ -236,7 +396,7 @@ constexpr auto version_text = [] {
   return text;
 }();
 
-constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart};
+constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart, write_handout};
 
 }  // namespace
 }  // namespace motorlab

@@ -22,7 +22,7 @@
 namespace motorlab {
 
 // Raised whenever PictureModule or a record its entries take changes its layout.
-inline constexpr std::uint32_t picture_module_abi = 1;
+inline constexpr std::uint32_t picture_module_abi = 2;
 
 // The exported function's name: `const PictureModule* motorlab_picture_module()`.
 inline constexpr char picture_module_entry[] = "motorlab_picture_module";
@@ -54,6 +54,23 @@ struct PictureChart {
   char decimal_separator;
 };
 
+struct PictureSection {  // a part of a station's help
+  PictureText title;
+  const PictureText* paragraphs;
+  std::size_t paragraph_count;
+};
+
+// A station's page for a teacher (Handout in runner_pictures.h).
+struct PictureHandout {
+  PictureText heading;
+  const PictureSection* sections;
+  std::size_t section_count;
+  PictureText table_title, x_column, y_column;
+  int table_rows;
+  PictureText chart_caption;
+  PictureChart chart;
+};
+
 enum PictureStatus : int {
   picture_ok = 0,
   picture_failed = 1,         // the reason went to `report`
@@ -69,6 +86,9 @@ struct PictureModule {
   // Draws `chart` into the file `path`, SVG or PNG by its suffix, whole or not at all.
   PictureStatus (*write_chart)(PictureText path, const PictureChart* chart, PictureReport report,
                                void* context);
+  // Writes `handout` as a one-page PDF into the file `path`, whole or not at all.
+  PictureStatus (*write_handout)(PictureText path, const PictureHandout* handout,
+                                 PictureReport report, void* context);
 };
 
 using PictureModuleFunction = const PictureModule* (*)();

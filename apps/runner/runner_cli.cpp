@@ -20,10 +20,11 @@ int run_command_line(std::span<const std::string_view> args, std::ostream& out, 
       err << "motorlab: " << problem->message << "\n\n" << usage_text();
       return exit_usage;
     }
-    if (std::holds_alternative<HelpCommand>(command)) return help(out);
+    if (const auto* h = std::get_if<HelpCommand>(&command)) return help(*h, out);
     if (std::holds_alternative<ListCommand>(command)) return list_stations(out);
     if (const auto* run = std::get_if<RunCommand>(&command)) return run_one(*run, out, err);
     if (const auto* p = std::get_if<PlotCommand>(&command)) return plot(*p, err);
+    if (const auto* h = std::get_if<HandoutCommand>(&command)) return handout(*h, err);
     return sweep(std::get<SweepCommand>(command), out, err, show_progress);
   } catch (const std::exception& e) {  // no memory or no thread for a sweep of that size
     err << "motorlab: " << e.what() << "\n";

@@ -28,7 +28,9 @@ inline constexpr int sweep_count_limit = 1'000'000;
 inline constexpr int sweep_jobs_limit = 1024;
 
 // What a command line asks for, read without opening a file or running an experiment.
-struct HelpCommand {};
+struct HelpCommand {
+  const Variant* station = nullptr;  // the station's help; without it, the usage
+};
 struct ListCommand {};
 
 // The outputs of a run, each with its own writer.
@@ -73,12 +75,17 @@ struct PlotCommand {
   std::optional<std::string> x, y;  // column names; without them, each kind's own
 };
 
+struct HandoutCommand {
+  const Variant* station = nullptr;
+  std::string output;  // the PDF
+};
+
 struct UsageProblem {
   std::string message;  // one line, without the usage text
 };
 
-using Command =
-    std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand, PlotCommand>;
+using Command = std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand,
+                             PlotCommand, HandoutCommand>;
 
 // Reads the command `args` (the arguments after the program name).
 Command parse_command_line(std::span<const std::string_view> args);

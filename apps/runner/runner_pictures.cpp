@@ -16,4 +16,12 @@ bool is_picture_name(std::string_view path) {
   return ends_with(".svg") || ends_with(".png");
 }
 
+bool is_pdf_name(std::string_view path) {
+  constexpr std::string_view suffix = ".pdf";
+  return path.size() > suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(b)) == a;
+         });
+}
+
 }  // namespace motorlab

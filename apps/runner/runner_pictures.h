@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numeric/number_text.h"
+#include "station/help.h"
 #include "variants/variants.h"
 
 namespace motorlab {
@@ -53,5 +54,24 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture);
 
 // Whether `path` names a picture the runner can write (ends in .svg or .png, either case).
 bool is_picture_name(std::string_view path);
+
+// A station's printable page for a teacher: its help, an empty table for a student's values and
+// the chart of its default run.
+struct Handout {
+  std::string heading;                // the page's first line
+  std::vector<HelpSection> sections;  // the help
+  std::string table_title;            // above the table
+  std::string x_column, y_column;     // the table's heads, with their units
+  int table_rows = 12;
+  std::string chart_caption;  // above the chart: which run it shows
+  ChartPicture chart;
+};
+
+// Writes `handout` as a one-page PDF (A4) into `path`, whole or not at all; throws as
+// write_chart_picture does.
+void write_handout_pdf(std::string_view path, const Handout& handout);
+
+// Whether `path` ends in .pdf (either case).
+bool is_pdf_name(std::string_view path);
 
 }  // namespace motorlab

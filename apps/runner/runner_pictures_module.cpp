@@ -95,30 +95,30 @@ std::optional<std::string> picture_module_problem() {
   }
 }
 
-void write_chart_picture(std::string_view path, const ChartPicture& picture) {
-  if (!is_picture_name(path))
-    throw ChartPictureError("the picture's name must end in .svg or .png");
-  if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
-  const PictureModule& module = open_module();
+namespace {
 
-  std::vector<PictureCurve> curves;
+// The chart as the module reads it; `curves` holds its curves' records.
+PictureChart chart_of(const ChartPicture& picture, std::vector<PictureCurve>& curves) {
   curves.reserve(picture.curves.size());
   for (const Curve& c : picture.curves)
     curves.push_back({text_of(c.name), coordinates_of(c.points), c.points.size()});
-  const PictureChart chart{text_of(picture.look->name),
-                           text_of(picture.title),
-                           text_of(picture.x_title),
-                           text_of(picture.y_title),
-                           curves.data(),
-                           curves.size(),
-                           picture.failed_x.data(),
-                           picture.failed_x.size(),
-                           text_of(picture.failed_name),
-                           picture.log_axes ? 1 : 0,
-                           picture.points_visible ? 1 : 0,
-                           picture.labels.decimal_separator};
-  std::string reason;
-  switch (module.write_chart(text_of(path), &chart, take_reason, &reason)) {
+  return PictureChart{text_of(picture.look->name),
+                      text_of(picture.title),
+                      text_of(picture.x_title),
+                      text_of(picture.y_title),
+                      curves.data(),
+                      curves.size(),
+                      picture.failed_x.data(),
+                      picture.failed_x.size(),
+                      text_of(picture.failed_name),
+                      picture.log_axes ? 1 : 0,
+                      picture.points_visible ? 1 : 0,
+                      picture.labels.decimal_separator};
+}
+
+// The outcome of an entry, as the runner's exceptions.
+void check(PictureStatus status, const std::string& reason) {
+  switch (status) {
     case picture_ok:
       return;
     case picture_out_of_memory:
@@ -127,6 +127,46 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
       break;
   }
   throw ChartPictureError(reason.empty() ? "the picture could not be drawn" : reason);
+}
+
+}  // namespace
+
+void write_chart_picture(std::string_view path, const ChartPicture& picture) {
+  if (!is_picture_name(path))
+    throw ChartPictureError("the picture's name must end in .svg or .png");
+  if (picture.look == nullptr) throw ChartPictureError("a picture needs a station's look");
+  const PictureModule& module = open_module();
+  std::vector<PictureCurve> curves;
+  const PictureChart chart = chart_of(picture, curves);
+  std::string reason;
+  check(module.write_chart(text_of(path), &chart, take_reason, &reason), reason);
+}
+
+void write_handout_pdf(std::string_view path, const Handout& handout) {
+  if (!is_pdf_name(path)) throw ChartPictureError("the handout's name must end in .pdf");
+  if (handout.chart.look == nullptr) throw ChartPictureError("a handout needs a station's look");
+  const PictureModule& module = open_module();
+  std::vector<std::vector<PictureText>> paragraphs;
+  std::vector<PictureSection> sections;
+  paragraphs.reserve(handout.sections.size());
+  for (const HelpSection& s : handout.sections) {
+    std::vector<PictureText>& texts = paragraphs.emplace_back();
+    for (const std::string& p : s.paragraphs)
+      texts.push_back(text_of(p));
+    sections.push_back({text_of(s.title), texts.data(), texts.size()});
+  }
+  std::vector<PictureCurve> curves;
+  const PictureHandout page{text_of(handout.heading),
+                            sections.data(),
+                            sections.size(),
+                            text_of(handout.table_title),
+                            text_of(handout.x_column),
+                            text_of(handout.y_column),
+                            handout.table_rows,
+                            text_of(handout.chart_caption),
+                            chart_of(handout.chart, curves)};
+  std::string reason;
+  check(module.write_handout(text_of(path), &page, take_reason, &reason), reason);
 }
 
 }  // namespace motorlab

@@ -15,4 +15,8 @@ void write_chart_picture(std::string_view, const ChartPicture&) {
   throw ChartPictureError(*picture_module_problem());
 }
 
+void write_handout_pdf(std::string_view, const Handout&) {
+  throw ChartPictureError(*picture_module_problem());
+}
+
 }  // namespace motorlab

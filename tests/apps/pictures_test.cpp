@@ -364,5 +364,28 @@ TEST(Pictures, PicturesOfAFailedRun) {
   EXPECT_FALSE(std::filesystem::exists(pv + ".png"));
 }
 
+// A handout is one A4 page, written whole; one that cannot be written leaves nothing.
+TEST(Handout, IsOnePdfPageOrNothing) {
+  const testing::TempDir temp;
+  for (const char* station : {"motorlab-8", "motorlab-3b", "motorlab-1"}) {
+    SCOPED_TRACE(station);
+    const std::string pdf = temp.path(std::string(station) + ".pdf");
+    const Outcome r = motorlab({"handout", station, "--output", pdf});
+    ASSERT_EQ(r.status, exit_ok) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string bytes = read_file(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF-"));
+    EXPECT_NE(bytes.find("/Count 1\n"), std::string::npos) << "one page";
+    EXPECT_NE(bytes.find("/MediaBox [0 0 595"), std::string::npos) << "A4";
+    EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  }
+  const std::string lost = temp.path("no-such-folder/h.pdf");
+  const Outcome r = motorlab({"handout", "motorlab-8", "--output", lost});
+  EXPECT_EQ(r.status, exit_run_failed);
+  EXPECT_NE(r.err.find("the handout '" + lost + "' could not be written"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(lost));
+}
+
 }  // namespace
 }  // namespace motorlab

@@ -18,6 +18,7 @@
 #include "apps/runner/runner_pictures.h"
 #include "motorlab_version.h"
 #include "run/state_trace.h"
+#include "station/help.h"
 #include "tests/apps/program_output.h"
 #include "tests/run/stored_results.h"
 #include "tests/support/temp_dir.h"
@@ -547,6 +548,17 @@ TEST(Runner, DecimalCommaCsvHoldsTheSameNumbers) {
       EXPECT_EQ(last.find('.'), std::string::npos) << last;
       EXPECT_NE(last.find(','), std::string::npos) << last;
     }
+  }
+}
+
+// A station's help is the window's, with the comma of the stations' texts.
+TEST(Runner, HelpOfAStationIsItsWindowsHelp) {
+  for (const char* name : {"motorlab-3", "motorlab-3b", "motorlab-8"}) {
+    SCOPED_TRACE(name);
+    const Outcome r = motorlab({"help", name});
+    EXPECT_EQ(r.status, exit_ok);
+    EXPECT_EQ(r.out, help_text(*find_variant(name), NumberFormat{','}));
+    EXPECT_NE(r.out.find(std::string("Станция ") + name + " ("), std::string::npos);
   }
 }
 

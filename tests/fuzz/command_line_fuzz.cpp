@@ -76,11 +76,18 @@ void check(const SweepCommand& sweep) {
   require(sweep.digits >= 1 && sweep.digits <= 21, "a sweep's digits are 1 to 21");
 }
 
+// Not carried out: it would write its file.
+void check(const HandoutCommand& handout) {
+  require(known_station(handout.station), "a handout's station is in the catalogue");
+  require(is_pdf_name(handout.output), "a handout's name ends in .pdf");
+}
+
 void check(std::span<const std::string_view> args) {
   const Command command = parse_command_line(args);
   if (const auto* run = std::get_if<RunCommand>(&command)) return check(*run);
   if (const auto* sweep = std::get_if<SweepCommand>(&command)) return check(*sweep);
   if (const auto* plot = std::get_if<PlotCommand>(&command)) return check(*plot);
+  if (const auto* handout = std::get_if<HandoutCommand>(&command)) return check(*handout);
 
   int expected_status = exit_ok;
   if (const auto* problem = std::get_if<UsageProblem>(&command)) {

@@ -128,6 +128,7 @@ TEST(Start, ReportsEachErrorWithItsHint) {
     std::string_view text;
     ErrorReport error;
     bool factor_is_number;
+    std::string_view note = {};  // after the message in the journal: a factor outside the range
   } cases[] = {
       {"motorlab-8",
        ',',
@@ -147,21 +148,25 @@ TEST(Start, ReportsEachErrorWithItsHint) {
        {invalid,
         "Модель не смогла досчитать опыт с этим значением фактора. Попробуйте значение ближе к "
         "0,0368."},
-       true},
+       true,
+       "Вне полезного диапазона 0,007…0,052 м: тарелки двух клапанов не помещаются в цилиндре "
+       "диаметром 0,085 м"},
       {"motorlab-1",
        '.',
        "0",
        {"Floating point division by zero",
         "Модель не смогла досчитать опыт с этим значением фактора. Попробуйте значение ближе к "
         "0.06."},
-       true},
+       true,
+       "Вне полезного диапазона 0.01…0.033 г"},
       {"motorlab-8",
        ',',
        "0",
        {stall,
         "Модель не смогла досчитать опыт с этим значением фактора. Попробуйте значение ближе к "
         "0,0368."},
-       true},
+       true,
+       "Вне полезного диапазона 0,007…0,052 м"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.station) + " " + std::string(c.text));
@@ -178,8 +183,38 @@ TEST(Start, ReportsEachErrorWithItsHint) {
     EXPECT_EQ(s.view.chart.empty(), s.core.chart_points().empty());
     ASSERT_EQ(s.core.journal().size(), 2u);
     const JournalRow& row = s.core.journal()[1];
-    EXPECT_EQ(row,
-              (JournalRow{row.time, std::string(c.text), "", c.error.message, c.factor_is_number}));
+    const std::string message =
+        c.note.empty() ? c.error.message : c.error.message + " — " + std::string(c.note);
+    EXPECT_EQ(row, (JournalRow{row.time, std::string(c.text), "", message, c.factor_is_number}));
+  }
+}
+
+// A long paste is quoted in the box up to 60 characters or its first line's end, with an
+// ellipsis; the journal keeps the message whole. A text that fits is quoted whole.
+TEST(Start, TheBoxQuotesALongFactorTextShort) {
+  const std::string ends = "' is not a valid floating point value";
+  const std::string sixty_cyrillic = [] {
+    std::string s;
+    for (int i = 0; i < 60; ++i)
+      s += "ж";
+    return s;
+  }();
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {std::string(100000, 'x'), std::string(60, 'x') + "…"},
+      {sixty_cyrillic + "жж", sixty_cyrillic + "…"},  // characters, not bytes
+      {sixty_cyrillic, sixty_cyrillic},
+      {"abc\ndef", "abc…"},
+      {"abc", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Station s("motorlab-8");
+    s.core.start(c.text);
+    ASSERT_EQ(s.view.errors.size(), 1u);
+    EXPECT_EQ(s.view.errors[0].message, "'" + c.shown + ends);
+    EXPECT_EQ(s.core.journal().back().message, "'" + c.text + ends);
   }
 }
 
@@ -261,14 +296,19 @@ TEST(Journal, CopiesTheChosenRowsOldestFirstOrAll) {
   for (std::string_view text : {"0,0368", "abc", "1"})
     s.core.start(text);
   const std::string response = testing::with_separator(reference, ',');
+  // 1 m lies outside the useful range; the note follows the station's message.
+  const std::string fault =
+      "Invalid floating point operation — Вне полезного диапазона 0,007…0,052 м: тарелки двух "
+      "клапанов не помещаются в цилиндре диаметром 0,085 м";
   s.core.copy_journal_rows({});
   EXPECT_EQ(s.view.clipboard, "0,0368\t" + response +
                                   "\n"
                                   "abc\t\t'abc' is not a valid floating point value\n"
-                                  "1\t\tInvalid floating point operation\n");
+                                  "1\t\t" +
+                                  fault + "\n");
   const std::size_t chosen[] = {2, 0};
   s.core.copy_journal_rows(chosen);
-  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response + "\n1\t\tInvalid floating point operation\n");
+  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response + "\n1\t\t" + fault + "\n");
 }
 
 // --- Saving --------------------------------------------------------------------------------

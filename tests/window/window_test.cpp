@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "run/run_driver.h"
+#include "station/useful_range.h"
 #include "tests/run/stored_results.h"
 #include "tests/support/station_names.h"
 #include "tests/window/window_list.h"
@@ -140,7 +141,10 @@ TEST_P(EveryStation, ShowsItsRow) {
   } controls[] = {
       {f.Button1, at(64, 488, 81, 33), "Нажмите для запуска программы"},
       {f.Chart1, at(24, 88, 721, 377), ""},
-      {f.Edit1, at(136, 48, 65, 24), "Поле ввода значения фактора Х"},
+      // The designed hint, then the factor's useful range.
+      {f.Edit1, at(136, 48, 65, 24),
+       "Поле ввода значения фактора Х\nПолезный диапазон: " +
+           qt(useful_range_text(row, NumberFormat{','}))},
   };
   for (const auto& c : controls) {
     SCOPED_TRACE(c.control->metaObject()->className());

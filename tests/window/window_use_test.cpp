@@ -120,7 +120,7 @@ TEST(Enter, InTheFieldAndOnStartRunsAsStartDoesAndDuringARunNothing) {
 
 // --- Context menus ---------------------------------------------------------------------------
 
-TEST(ContextMenus, OfferCopyJournalSaveAndAbout) {
+TEST(ContextMenus, OfferCopyJournalSaveHelpAndAbout) {
   Station s("motorlab-8");
   const auto texts = [](const QMenu* menu) {
     QStringList t;
@@ -130,9 +130,9 @@ TEST(ContextMenus, OfferCopyJournalSaveAndAbout) {
     return t;
   };
   EXPECT_EQ(texts(s.form.response_menu),
-            (QStringList{"Копировать", "Журнал опытов…", "О программе"}));
+            (QStringList{"Копировать", "Журнал опытов…", "Справка", "О программе"}));
   EXPECT_EQ(texts(s.form.chart_menu), (QStringList{"Сохранить график…", "Сохранить точки…",
-                                                   "Журнал опытов…", "О программе"}));
+                                                   "Журнал опытов…", "Справка", "О программе"}));
 }
 
 TEST(ContextMenus, CopyAndCtrlCGiveTheWholeResponse) {
@@ -163,13 +163,17 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_TRUE(s.hints[1].contains("0,0368")) << s.hints[1].toStdString();
   EXPECT_EQ(s.list_lines(), QStringList{});  // the window shows the latest run only
 
+  // 1 m lies outside the useful range: the journal says so after the station's message.
+  const QString fault = QStringLiteral(
+      "Invalid floating point operation — Вне полезного диапазона 0,007…0,052 м: тарелки двух "
+      "клапанов не помещаются в цилиндре диаметром 0,085 м");
   const QList<JournalEntry>& rows = s.form.journal();
   ASSERT_EQ(rows.size(), 3);
   const struct {
     QString factor, response, message;
   } expected[] = {{"0,0368", reference_response, ""},
                   {"abc", "", "'abc' is not a valid floating point value"},
-                  {"1", "", "Invalid floating point operation"}};
+                  {"1", "", fault}};
   const QRegularExpression time_of_day("^\\d\\d:\\d\\d:\\d\\d$");
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -189,14 +193,15 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   ASSERT_EQ(journal->table->rowCount(), 3);
   EXPECT_EQ(journal->table->item(0, 0)->text(), "0,0368");
   EXPECT_EQ(journal->table->item(0, 1)->text(), reference_response);
-  EXPECT_EQ(journal->table->item(2, 2)->text(), "Invalid floating point operation");
+  EXPECT_EQ(journal->table->item(2, 2)->text(), fault);
 
   journal->copy_button->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             "0,0368\t" + reference_response +
                 "\n"
                 "abc\t\t'abc' is not a valid floating point value\n"
-                "1\t\tInvalid floating point operation\n");
+                "1\t\t" +
+                fault + "\n");
 
   // A run while it is open lands in its last row; a selection copies only itself.
   s.press("0,0368");

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -36,8 +38,10 @@
 
 #include "station/chart_points.h"
 #include "station/field.h"
+#include "station/help.h"
 #include "station/placement.h"
 #include "station/texts.h"
+#include "station/useful_range.h"
 #include "window/qt/journal.h"
 #include "window/qt/station_chart.h"
 
@@ -274,7 +278,7 @@ void TForm1::build_controls() {
   Chart1->setGeometry(scaled(24), scaled(88), scaled(721), scaled(377));
 
   Edit1 = new QLineEdit(QString::fromStdString(core_.factor_default()), this);
-  Edit1->setToolTip(QStringLiteral("Поле ввода значения фактора Х"));
+  Edit1->setToolTip(to_qstring(factor_hint(variant_, core_.number_format())));
   Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
 
   setTabOrder(Button1, ListBox1);
@@ -301,6 +305,8 @@ void TForm1::build_menus() {
   action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   response_menu->addSeparator();
+  action(response_menu, to_qstring(action_text::help), &TForm1::show_help)
+      ->setShortcut(QKeySequence::HelpContents);
   action(response_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   chart_menu = new QMenu(this);
@@ -309,6 +315,8 @@ void TForm1::build_menus() {
   action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   chart_menu->addSeparator();
+  action(chart_menu, to_qstring(action_text::help), &TForm1::show_help)
+      ->setShortcut(QKeySequence::HelpContents);
   action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
   // A menu's own loop would hold a run up while it is open: during a run there is none.
@@ -327,6 +335,8 @@ void TForm1::build_menus() {
 
   auto* journal_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
   connect(journal_key, &QShortcut::activated, this, &TForm1::show_journal);
+  auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
+  connect(help_key, &QShortcut::activated, this, &TForm1::show_help);
 }
 
 void TForm1::build_chart() {
@@ -434,6 +444,41 @@ void TForm1::show_journal() {
   journal_window_->activateWindow();
 }
 
+// A window of its own beside the station, so that the student can read it while running.
+void TForm1::show_help() {
+  if (help_window_ == nullptr) {
+    help_window_ = new QWidget(this, Qt::Window);
+    help_window_->setWindowTitle(to_qstring(help_title(variant_)));
+    auto* text = new QTextBrowser(help_window_);
+    text->setObjectName(QStringLiteral("help_text"));
+    QString html;
+    for (const HelpSection& section : station_help(variant_, core_.number_format())) {
+      html += QStringLiteral("<h3>%1</h3>").arg(to_qstring(section.title).toHtmlEscaped());
+      for (const std::string& p : section.paragraphs)
+        html += QStringLiteral("<p>%1</p>").arg(to_qstring(p).toHtmlEscaped());
+    }
+    text->setHtml(html);
+    auto* layout = new QVBoxLayout(help_window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text);
+    help_window_->resize(scaled(620), scaled(560));
+    // Beside the station, right or else left, where the screen has room; over it otherwise.
+    const QRect station = frameGeometry();
+    QRect beside(station.topRight() + QPoint(1, 0), help_window_->size());
+    if (const QScreen* s = screen()) {
+      const QRect available = s->availableGeometry();
+      if (beside.right() > available.right()) beside.moveTopRight(station.topLeft() - QPoint(1, 0));
+      if (beside.left() < available.left())
+        beside.moveTopLeft(station.topLeft() + QPoint(scaled(40), scaled(40)));
+      beside.moveTopLeft(place_inside(beside, available));
+    }
+    help_window_->move(beside.topLeft());
+  }
+  help_window_->show();
+  help_window_->raise();
+  help_window_->activateWindow();
+}
+
 void TForm1::show_about() {
   QString text = QStringLiteral("<b>%1</b><br>motorlab").arg(windowTitle().toHtmlEscaped());
   const QString version = QCoreApplication::applicationVersion();
@@ -492,6 +537,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   if (journal_window_ != nullptr) journal_window_->close();
+  if (help_window_ != nullptr) help_window_->close();
   QWidget::closeEvent(event);
 }
 

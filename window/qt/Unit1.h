@@ -86,12 +86,15 @@ class TForm1 : public QWidget {
   // The runs of this session, oldest first (a copy), and the window that lists them.
   QList<JournalEntry> journal() const;
   JournalWindow* journal_window() const { return journal_window_; }
+  // The station's help (F1), once opened.
+  QWidget* help_window() const { return help_window_; }
 
   // What the context menus do; each also runs from code.
   void copy_response();
   void save_chart();
   void save_points();
   void show_journal();
+  void show_help();
   void show_about();
 
   // During a run the chart takes new points at most this often (ms), as from the next Start;
@@ -125,6 +128,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<View> view_;
   StationCore core_;
   JournalWindow* journal_window_ = nullptr;
+  QWidget* help_window_ = nullptr;
   QString error_hint_;
   QSize designed_client_;  // the chart grows by as much as the window is larger than this
   bool frame_fitted_ = false;

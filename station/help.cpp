@@ -1,0 +1,215 @@
+#include "station/help.h"
+
+#include <string_view>
+
+#include "model/func.h"
+#include "station/field.h"
+#include "station/texts.h"
+#include "station/useful_range.h"
+
+namespace motorlab {
+namespace {
+
+// The actions of the journal's series and comparison as their menus name them.
+constexpr std::string_view series_action = "Серия…";
+constexpr std::string_view comparison_action = "Сравнение";
+
+std::string number(real value, NumberFormat format) {
+  return format_real(value, format, 15);
+}
+
+std::string quoted(std::string_view text) {
+  return "«" + std::string(text) + "»";
+}
+
+// "motorlab-3b («ДВС 3»)"
+std::string named(const Variant& v) {
+  return std::string(v.name) + " (" + quoted(v.caption) + ")";
+}
+
+std::string factor_words(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+      return v.model.factor_valve == FactorValve::intake ? "диаметр тарелки впускного клапана"
+                                                         : "диаметр тарелки выпускного клапана";
+    case Family::boost:
+      return "давление наддува на впуске (оно же давление под поршнем)";
+    case Family::fuel_temperature:
+    case Family::fuel_pressure:
+      return "цикловая масса топлива";
+  }
+  return {};
+}
+
+std::string response_words(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+    case Family::boost:
+      return "масса свежего заряда последнего завершённого цикла";
+    case Family::fuel_temperature:
+      return "наибольшая температура газа в цилиндре за опыт (кельвины минус 273)";
+    case Family::fuel_pressure:
+      return "наибольшее давление в цилиндре за опыт";
+  }
+  return {};
+}
+
+std::string chart_words(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+    case Family::boost:
+      return "масса свежего заряда, поступившего в цилиндр в текущем цикле";
+    case Family::fuel_temperature:
+      return "температура газа в цилиндре";
+    case Family::fuel_pressure:
+      return "давление в цилиндре";
+  }
+  return {};
+}
+
+// Why the range ends where it does, as it was measured.
+std::string range_reasons(const Variant& v, NumberFormat format) {
+  const std::string lowest = number(v.useful_range.lowest, format);
+  switch (v.family()) {
+    case Family::valve_diameter:
+      return (v.model.factor_valve == FactorValve::intake
+                  ? "Ниже " + lowest +
+                        " м свежего заряда не хватает, чтобы сжечь цикловую порцию топлива, "
+                        "а модель сжигает её целиком"
+                  : "Ниже " + lowest +
+                        " м двигатель почти останавливается, а ещё меньшие "
+                        "тарелки останавливают его совсем") +
+             ". Верхняя граница — геометрическая: тарелки впускного и выпускного клапанов "
+             "вместе не шире цилиндра диаметром " +
+             number(bore, format) + " м.";
+    case Family::boost:
+      return "Ниже " + lowest +
+             " МПа свежего заряда не хватает, чтобы сжечь цикловую порцию топлива, а модель "
+             "сжигает её целиком; выше верхней границы давление под поршнем скоро останавливает "
+             "двигатель.";
+    case Family::fuel_temperature:
+    case Family::fuel_pressure:
+      return "Ниже " + lowest +
+             " г двигатель под нагрузкой останавливается или наибольшее значение ещё то, с "
+             "которого начинается расчёт; выше верхней границы воздуха в цилиндре не хватает на "
+             "всё топливо (коэффициент избытка воздуха меньше 1), а модель сжигает его целиком, "
+             "так что отклик выше, чем может быть в настоящем двигателе.";
+  }
+  return {};
+}
+
+std::vector<std::string> twin_paragraphs(const Variant& v, NumberFormat format) {
+  std::vector<std::string> text{"Рабочая точка: " + operating_point(v, format) + "."};
+  if (const Variant* twin = twin_of(v)) {
+    std::string p = "Станция-двойник " + named(*twin) +
+                    " ставит тот же опыт при начальной частоте вращения " +
+                    number(twin->model.omega_initial, format) + " рад/с и моменте нагрузки " +
+                    number(twin->model.load_torque, format) + " Н·м" +
+                    ", поэтому при одном и том же X её отклик другой.";
+    if (twin->caption == v.caption) {
+      p += " Заголовок окна у обеих станций один — " + quoted(v.caption) + "; это " +
+           std::string(v.name) + ".";
+    }
+    text.push_back(p);
+  } else {
+    text.push_back("У этой станции нет двойника. Она меняет впускной клапан при выпускном " +
+                   number(fixed_exhaust_plate, format) +
+                   " м; motorlab-9 и motorlab-10 меняют выпускной при впускном " +
+                   number(fixed_intake_plate, format) +
+                   " м. С motorlab-9 у неё общая рабочая точка, motorlab-10 начинает быстрее.");
+  }
+  return text;
+}
+
+}  // namespace
+
+const Variant* twin_of(const Variant& v) {
+  for (const Variant& other : catalogue()) {
+    if (other.name != v.name && other.family() == v.family() &&
+        other.model.factor_valve == v.model.factor_valve)
+      return &other;
+  }
+  return nullptr;
+}
+
+std::string operating_point(const Variant& v, NumberFormat format) {
+  return "начальная частота вращения " + number(v.model.omega_initial, format) +
+         " рад/с, момент нагрузки " + number(v.model.load_torque, format) + " Н·м";
+}
+
+std::string help_title(const Variant& v) {
+  return "Справка — " + std::string(v.caption);
+}
+
+std::vector<HelpSection> station_help(const Variant& v, NumberFormat format) {
+  const std::string x_unit(factor_unit(v)), y_unit(response_unit(v));
+  std::vector<HelpSection> help;
+  help.push_back(
+      {"Опыт",
+       {"Станция " + named(v) +
+            ": вычислительный эксперимент на модели одноцилиндрового четырёхтактного двигателя "
+            "(диаметр цилиндра " +
+            number(bore, format) + " м, ход поршня " + number(stroke, format) + " м).",
+        "Фактор X — " + factor_words(v) + ", " + x_unit + ". Отклик Y — " + response_words(v) +
+            ", " + y_unit + ".",
+        "Введите X в поле слева (десятичный разделитель — " +
+            std::string(format.decimal_separator == ',' ? "запятая" : "точка") + ", например " +
+            default_factor_text(v, format) +
+            ") и нажмите «Пуск». Модель начинает с одного и того же состояния и рассчитывает "
+            "семь циклов; график показывает, как меняется " +
+            chart_words(v) + " (" + std::string(v.left_axis_title) +
+            ") по времени, а отклик появляется в списке справа."}});
+  help.push_back({"Чем станция отличается", twin_paragraphs(v, format)});
+  std::vector<std::string> range{"X от " + number(v.useful_range.lowest, format) + " до " +
+                                 number(v.useful_range.highest, format) + " " + x_unit +
+                                 ": в нём опыт доходит до конца и отклик значит то, что говорит. " +
+                                 range_reasons(v, format)};
+  std::string outside =
+      "Значение вне диапазона тоже рассчитывается, а в журнале у такой строки пометка «Вне "
+      "полезного диапазона»";
+  outside += is_fresh_charge(v.family())
+                 ? "; отрицательная масса свежего заряда отмечена как физически невозможная."
+                 : ".";
+  outside +=
+      " Далеко за границами модель останавливает двигатель или прерывает расчёт с "
+      "сообщением об ошибке.";
+  if (!v.useful_range.holds(parse_real(v.default_factor_text, NumberFormat{','}))) {
+    outside += " Значение в поле при запуске, " + default_factor_text(v, format) + " " + x_unit +
+               ", лежит вне диапазона.";
+  }
+  range.push_back(outside);
+  help.push_back({"Полезный диапазон", range});
+  help.push_back(
+      {"Журнал, серия, сравнение, сохранение",
+       {quoted(action_text::journal) +
+            " (Ctrl+J, контекстное меню списка или графика) — таблица всех опытов сеанса: X, Y "
+            "и сообщение; её можно сортировать, удалять строки, копировать в электронную "
+            "таблицу и сохранять в CSV (" +
+            quoted(action_text::save_journal) + ").",
+        quoted(series_action) +
+            " — ряд опытов от X₁ до X₂ с заданным числом точек; строки ложатся в журнал, рядом "
+            "строится график Y(X) с отмеченным наибольшим Y.",
+        quoted(comparison_action) +
+            " — на графике остаются кривые нескольких последних опытов с подписями их X.",
+        quoted(action_text::save_chart) + " и " + quoted(action_text::save_points) +
+            " в контекстном меню графика сохраняют рисунок (PNG или SVG) и точки последнего "
+            "опыта (CSV)."}});
+  help.push_back({"Клавиши",
+                  {"Enter — «Пуск»; F1 — эта справка; Ctrl+J — журнал; Ctrl+P — печать графика "
+                   "и журнала; Ctrl+C — копировать отклик (в списке) или строки (в журнале); "
+                   "Tab — к следующему элементу окна."}});
+  return help;
+}
+
+std::string help_text(const Variant& v, NumberFormat format) {
+  std::string text;
+  for (const HelpSection& section : station_help(v, format)) {
+    if (!text.empty()) text += "\n";
+    text += section.title + "\n";
+    for (const std::string& p : section.paragraphs)
+      text += p + "\n";
+  }
+  return text;
+}
+
+}  // namespace motorlab

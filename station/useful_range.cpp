@@ -1,0 +1,79 @@
+#include "station/useful_range.h"
+
+#include "model/func.h"
+
+namespace motorlab {
+namespace {
+
+std::string number(real value, NumberFormat format) {
+  return format_real(value, format, 15);
+}
+
+}  // namespace
+
+std::string_view factor_unit(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+      return "м";
+    case Family::boost:
+      return "МПа";
+    case Family::fuel_temperature:
+    case Family::fuel_pressure:
+      return "г";
+  }
+  return {};
+}
+
+std::string_view response_unit(const Variant& v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+    case Family::boost:
+      return "г";
+    case Family::fuel_temperature:
+      return "°C";
+    case Family::fuel_pressure:
+      return "МПа";
+  }
+  return {};
+}
+
+std::string useful_range_text(const Variant& v, NumberFormat format) {
+  return number(v.useful_range.lowest, format) + "…" + number(v.useful_range.highest, format) +
+         " " + std::string(factor_unit(v));
+}
+
+std::string factor_hint(const Variant& v, NumberFormat format) {
+  return "Поле ввода значения фактора Х\nПолезный диапазон: " + useful_range_text(v, format);
+}
+
+std::string range_note(const Variant& v, std::string_view factor_text, std::optional<real> response,
+                       NumberFormat format) {
+  real factor = 0;
+  try {
+    factor = parse_real(factor_text, format);
+  } catch (const ConversionError&) {
+    return {};
+  }
+  std::string note;
+  if (!v.useful_range.holds(factor)) {
+    note = "Вне полезного диапазона " + useful_range_text(v, format);
+    const real limit = v.useful_range.geometric_limit;
+    if (limit > 0 && factor > limit) {
+      note += ": тарелки двух клапанов не помещаются в цилиндре диаметром " + number(bore, format) +
+              " м";
+    }
+  }
+  if (response && is_fresh_charge(v.family()) && *response < 0) {
+    note += note.empty() ? "Отрицательная" : "; отрицательная";
+    note += " масса свежего заряда физически невозможна";
+  }
+  return note;
+}
+
+std::string with_note(std::string_view message, std::string_view note) {
+  if (note.empty()) return std::string(message);
+  if (message.empty()) return std::string(note);
+  return std::string(message) + " — " + std::string(note);
+}
+
+}  // namespace motorlab
