@@ -226,6 +226,7 @@ TEST(Start, OneRunAtATimeAndACloseWaitsForItsEnd) {
   EXPECT_EQ(s.view.clears, 1);
   EXPECT_EQ(s.view.closes, 1);  // carried out once the run had ended
   EXPECT_TRUE(s.view.start_enabled);
+  s.view.replies = {drop_rows};  // the unsaved row
   EXPECT_TRUE(s.core.may_close());
   EXPECT_EQ(s.view.closes, 1);
 }
@@ -261,14 +262,16 @@ TEST(Journal, CopiesTheChosenRowsOldestFirstOrAll) {
   for (std::string_view text : {"0,0368", "abc", "1"})
     s.core.start(text);
   const std::string response = testing::with_separator(reference, ',');
+  const std::string header = "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\tСообщение\n";
   s.core.copy_journal_rows({});
-  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response +
+  EXPECT_EQ(s.view.clipboard, header + "0,0368\t" + response +
                                   "\n"
                                   "abc\t\t'abc' is not a valid floating point value\n"
                                   "1\t\tInvalid floating point operation\n");
   const std::size_t chosen[] = {2, 0};
   s.core.copy_journal_rows(chosen);
-  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response + "\n1\t\tInvalid floating point operation\n");
+  EXPECT_EQ(s.view.clipboard,
+            header + "0,0368\t" + response + "\n1\t\tInvalid floating point operation\n");
 }
 
 // --- Saving --------------------------------------------------------------------------------

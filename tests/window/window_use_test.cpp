@@ -62,6 +62,10 @@ struct Station {
       asked << caption + " | " + filters + " | " + suggested;
       return answers.isEmpty() ? QString() : answers.takeFirst();
     };
+    form.ask = [this](const Question& q) -> std::size_t {
+      questions.push_back(q);
+      return replies.isEmpty() ? drop_rows : replies.takeFirst();
+    };
     form.show();
     QApplication::setActiveWindow(&form);
   }
@@ -80,6 +84,8 @@ struct Station {
 
   TForm1 form;
   QStringList errors, hints, asked, answers;
+  std::vector<Question> questions;
+  QList<std::size_t> replies;  // none left: "Не сохранять"
 };
 
 QByteArray read_all(const QString& path) {
@@ -191,9 +197,10 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_EQ(journal->table->item(0, 1)->text(), reference_response);
   EXPECT_EQ(journal->table->item(2, 2)->text(), "Invalid floating point operation");
 
+  const QString header = "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\tСообщение\n";
   journal->copy_button->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
-            "0,0368\t" + reference_response +
+            header + "0,0368\t" + reference_response +
                 "\n"
                 "abc\t\t'abc' is not a valid floating point value\n"
                 "1\t\tInvalid floating point operation\n");
@@ -204,7 +211,7 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_EQ(journal->table->item(3, 1)->text(), reference_response);
   journal->table->selectRow(3);
   journal->copy_rows();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "0,0368\t" + reference_response + "\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), header + "0,0368\t" + reference_response + "\n");
 
   // Both context menus open it too, and closing the station closes it.
   journal->close();
@@ -231,7 +238,8 @@ TEST(Journal, CopiesWithTheUsersSeparator) {
     SCOPED_TRACE(c.factor.toStdString());
     Station s("motorlab-8", c.locale);
     s.press(c.factor);
-    EXPECT_EQ(journal_clipboard_text(s.form.journal()), c.expected);
+    EXPECT_EQ(journal_clipboard_text(station("motorlab-8"), s.form.journal()).section('\n', 1),
+              c.expected);
   }
 }
 
@@ -276,10 +284,9 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   const QStringList journal =
       QString::fromUtf8(read_all(dir.filePath("journal.csv"))).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(journal.size(), 4);
-  EXPECT_EQ(journal[0], "# station: motorlab-8 (ДВС 8)");
-  EXPECT_EQ(journal[2],
-            "time,intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,message");
-  EXPECT_TRUE(journal[3].endsWith(QString::fromStdString(",0.0368," + reference_text + ",")))
+  EXPECT_EQ(journal[0], "# журнал опытов станции motorlab-8 (ДВС 8)");
+  EXPECT_EQ(journal[2], "Время;Диаметр тарелки вп. клапана, м;Масса свежего заряда, г;Сообщение");
+  EXPECT_TRUE(journal[3].endsWith(";0,0368;" + reference_response + ";"))
       << journal[3].toStdString();
 }
 
