@@ -259,7 +259,7 @@ TEST(Journal, IsAReportTableThatSortsAndLosesRowsOnlyWhenAsked) {
   const QStringList titles{"Диаметр тарелки вп. клапана, м", "Масса свежего заряда, г",
                            "Сообщение"};
   for (int c = 0; c < 3; ++c)
-    EXPECT_EQ(table->horizontalHeaderItem(c)->text(), titles[c]);
+    EXPECT_EQ(table->horizontalHeaderItem(c)->text().replace('\n', ' '), titles[c]);
   EXPECT_EQ(journal->splitter->widget(0), table);  // room beside it for other views
   const auto column = [table](int c) {
     QStringList cells;

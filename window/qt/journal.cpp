@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,24 @@ QString journal_clipboard_text(const Variant& v, const QList<JournalEntry>& entr
   return QString::fromStdString(journal_clipboard_text(v, rows));
 }
 
+namespace {
+
+// A long title in two lines, broken at the blank nearest its middle: the columns stay as narrow
+// as their numbers where the window stands in a narrow room beside the station.
+QString in_two_lines(const QString& title) {
+  if (title.size() < 16) return title;
+  const qsizetype middle = title.size() / 2;
+  qsizetype best = -1;
+  for (qsizetype i = 0; i < title.size(); ++i) {
+    if (title[i] == ' ' && (best < 0 || std::abs(i - middle) < std::abs(best - middle))) best = i;
+  }
+  QString two = title;
+  if (best >= 0) two[best] = '\n';
+  return two;
+}
+
+}  // namespace
+
 JournalWindow::JournalWindow(QWidget& owner, StationCore& core)
     : QWidget(&owner, Qt::Window), core_(core) {
   const Variant& v = core.variant();
@@ -44,7 +63,7 @@ JournalWindow::JournalWindow(QWidget& owner, StationCore& core)
   table = new QTableWidget(0, static_cast<int>(titles.size()), this);
   QStringList labels;
   for (const std::string& t : titles)
-    labels << to_qstring(t);
+    labels << in_two_lines(to_qstring(t));
   table->setHorizontalHeaderLabels(labels);
   table->horizontalHeaderItem(0)->setToolTip(
       QStringLiteral("%1\nЩелчок: по возрастанию X, ещё щелчок: по убыванию")
