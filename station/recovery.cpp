@@ -171,8 +171,11 @@ RecoveryRead read_recovery(std::string_view text, const Variant& v, NumberFormat
   for (std::size_t i = 3; i < lines.size(); ++i) {
     if (lines[i].starts_with("end ")) {
       if (whole_number(lines[i].substr(4)) != static_cast<long>(read.rows.size()) ||
-          i + 1 != lines.size())
+          i + 1 != lines.size()) {
         read.problem = line_problem(i + 1);
+      } else if (!text.ends_with('\n')) {  // the end line itself may be cut short
+        read.problem = "оборван после " + std::to_string(read.rows.size()) + "-й строки журнала";
+      }
       return read;
     }
     const std::vector<std::string_view> cells = split(lines[i], '\t');

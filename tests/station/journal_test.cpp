@@ -210,6 +210,7 @@ TEST(RecoveryText, ADamagedFileGivesTheRowsBeforeTheFaultAndSaysWhy) {
       {head + row1 + "row\t14:05:32\t1\t0,04\\q\t0,5\t\nend 2\n", 1, "повреждён в строке 5"},
       {head + row1 + "end 2\n", 1, "повреждён в строке 5"},
       {head + row1 + "end 1\nrow\t1\t1\t1\t1\t\n", 1, "повреждён в строке 5"},
+      {head + row1 + "end 1", 1, "оборван после 1-й строки журнала"},
   };
   for (const Case& c : cases) {
     const RecoveryRead read = read_recovery(c.text, v, {','});
