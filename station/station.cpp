@@ -131,19 +131,21 @@ bool StationCore::may_close() {
     close_requested_ = true;
     return false;
   }
-  if (journal_unsaved()) {
-    switch (view_.ask(unsaved_journal_question(variant_, journal_.size(), true))) {
-      case save_rows:
-        if (!save_journal()) return false;
-        break;
-      case drop_rows:
-        break;
-      default:
-        return false;
-    }
-  }
+  if (!unsaved_rows_may_go(true)) return false;
   forget_recovery();
   return true;
+}
+
+bool StationCore::unsaved_rows_may_go(bool closing) {
+  if (!journal_unsaved()) return true;
+  switch (view_.ask(unsaved_journal_question(variant_, journal_.size(), closing))) {
+    case save_rows:
+      return save_journal();
+    case drop_rows:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The chart is handed what its pixel columns can show of the points (every extreme kept), less
@@ -204,18 +206,7 @@ void StationCore::delete_journal_rows(std::span<const std::size_t> selected) {
 }
 
 void StationCore::clear_journal() {
-  if (journal_.empty()) return;
-  if (journal_unsaved()) {
-    switch (view_.ask(unsaved_journal_question(variant_, journal_.size(), false))) {
-      case save_rows:
-        if (!save_journal()) return;
-        break;
-      case drop_rows:
-        break;
-      default:
-        return;
-    }
-  }
+  if (journal_.empty() || !unsaved_rows_may_go(false)) return;
   journal_.clear();
   journal_edited();
 }

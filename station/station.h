@@ -145,6 +145,8 @@ class StationCore {
   void show_chart();
   void record_run(const LastRun& run);
   void journal_edited();
+  // Whether the journal's unsaved rows may go: none, saved now, or the user lets them go.
+  bool unsaved_rows_may_go(bool closing);
   bool keep_for_recovery();  // whether the file holds the rows now
   void forget_recovery();
   bool save(const SaveDialog& dialog,
