@@ -3,6 +3,7 @@
 // next start offers back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -352,6 +353,38 @@ TEST(JournalRecovery, RowsOfStationsKilledBetweenTwoRowsAreRestored) {
   EXPECT_EQ(s.core.journal()[2].response, reference);
   EXPECT_EQ(names_in(temp.dir()),
             (std::vector<std::string>{os::utf8_of(s.core.recovery_file().filename())}));
+}
+#endif
+
+#ifndef _WIN32
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; "motorlab" in it.
+TEST(JournalRecovery, TheDataFolderFollowsTheXdgRules) {
+  const char* saved_data = std::getenv("XDG_DATA_HOME");
+  const std::string saved = saved_data != nullptr ? saved_data : "";
+  const std::string home = os::home_folder() == "/" ? "" : os::home_folder();
+  const struct {
+    const char* value;  // nullptr: unset
+    std::string expected;
+  } cases[] = {
+      {"/lab/data/", "/lab/data/motorlab"},
+      {"/lab/data", "/lab/data/motorlab"},
+      {"relative/data", home + "/.local/share/motorlab"},
+      {"", home + "/.local/share/motorlab"},
+      {nullptr, home + "/.local/share/motorlab"},
+  };
+  for (const auto& c : cases) {
+    if (c.value != nullptr) {
+      ::setenv("XDG_DATA_HOME", c.value, 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(os::data_folder(), c.expected) << (c.value ? c.value : "unset");
+  }
+  if (saved_data != nullptr) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
 }
 #endif
 
