@@ -34,5 +34,8 @@ int main(int argc, char** argv) {
   }
   motorlab::TForm1 Form1(*variant);
   Form1.show();
+  // What an earlier window of this station left unsaved is offered back; from now on the
+  // journal's rows are kept for the next start until they are saved.
+  Form1.keep_journal_for_recovery();
   return application.exec();
 }

@@ -6,6 +6,11 @@
 #       `motorlab run --trace` writes), a text that is not a number (the error box, closed with
 #       Enter), the journal by Ctrl+J and saved by Ctrl+S; the saved journal must hold the
 #       runner's responses and the station's message. Screenshots of each stage go to OUT_DIR.
+#   scripts/window-xvfb.sh journal [OUT_DIR]
+#       motorlab-8 and motorlab-3b at 100 % and at 150 % (QT_SCALE_FACTOR=1.5): a run, the
+#       journal by Ctrl+J, which must open beside the station, both inside the screen; then a
+#       close with the run unsaved, "Не сохранять" (the recovery file goes), and a station
+#       killed with a row unsaved, whose next start offers the row back. Screenshots to OUT_DIR.
 #   scripts/window-xvfb.sh soak [STATION [EVENTS [SECONDS]]]
 #       EVENTS random key presses and clicks (default 3000) into one station (default
 #       motorlab-8), stopped after SECONDS (default 300); then the station must still be
@@ -156,14 +161,15 @@ drive() {
     import -window root "$out/$name-4-journal.png"
     cp "$journal" "$out/$name-journal.csv"
 
+    # Under the Russian locale: ';' between fields and ',' in numbers.
     local runs
     runs="$(grep -v '^#' "$journal" | tail -n +2)"
     [[ "$(wc -l <<<"$runs")" -eq 3 ]] || fail "$name: the journal holds $(wc -l <<<"$runs") runs"
-    [[ "$(sed -n 1p <<<"$runs")" == *",${factor/,/.},$expected," ]] ||
+    [[ "$(sed -n 1p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
       fail "$name: first run $(sed -n 1p <<<"$runs"), the runner gives $expected"
-    [[ "$(sed -n 2p <<<"$runs")" == *",${factor/,/.},$expected," ]] ||
+    [[ "$(sed -n 2p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
       fail "$name: Enter on Start: $(sed -n 2p <<<"$runs")"
-    [[ "$(sed -n 3p <<<"$runs")" == *",abc,,'abc' is not a valid floating point value" ]] ||
+    [[ "$(sed -n 3p <<<"$runs")" == *";abc;;'abc' is not a valid floating point value" ]] ||
       fail "$name: the rejected text: $(sed -n 3p <<<"$runs")"
     echo "$name: $factor -> $expected by Enter in the field and on Start; chart and points saved from its menu (points as the runner's trace); 'abc' rejected"
 
@@ -176,6 +182,184 @@ drive() {
   import -window root "$out/motorlab-3b-at-150-percent.png"
   xdotool getwindowgeometry "$station_window"
   kill "$station_pid"
+  echo "screenshots in $out"
+}
+
+# The frame of window $1 on the screen, as "X Y WIDTH HEIGHT": its client area and the window
+# manager's decoration around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+frame_of() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW l r t b
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  IFS=', ' read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  echo "$((X - l)) $((Y - t)) $((WIDTH + l + r)) $((HEIGHT + t + b))"
+}
+
+journal() {
+  local caption="$1" path="$2"
+  xdotool key ctrl+j
+  wait_for_active "Журнал опытов — $caption"
+  xdotool key ctrl+s
+  save_in_dialog "Сохранить журнал опытов" "$path"
+}
+
+drive() {
+  local out="${1:-$root/build/xvfb-shots}"
+  mkdir -p "$out"
+  # station, its caption, a factor typed with a comma
+  local rows=("motorlab-1 1 0,05" "motorlab-3 3 0,07" "motorlab-5 5 0,12" "motorlab-8 8 0,04")
+  for row in "${rows[@]}"; do
+    read -r name number factor <<<"$row"
+    local caption="ДВС $number"
+    local expected
+    expected="$("$apps/motorlab" run "$name" "${factor/,/.}")"
+    start_station "$name"
+    import -window root "$out/$name-0-start.png"
+
+    # Start has the focus; Shift+Tab goes round to the field.
+    xdotool key shift+Tab ctrl+a
+    xdotool type --delay 20 "$factor"
+    xdotool key Return
+    sleep 1
+    import -window root "$out/$name-1-enter-in-field.png"
+    xdotool key Tab Return  # on to Start, and Enter there
+    sleep 1
+
+    # On to the chart; its context menu by the menu key: the picture, then the points.
+    xdotool key Tab Tab Menu
+    sleep 0.3
+    import -window root "$out/$name-2-chart-menu.png"
+    xdotool key Down Return
+    save_in_dialog "Сохранить график" "$work/$name.png"
+    [[ "$(head -c 8 "$work/$name.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
+      fail "$name: the chart's picture is not a PNG"
+    cp "$work/$name.png" "$out/$name-chart.png"
+    xdotool key Menu
+    sleep 0.3
+    xdotool key Down Down Return
+    save_in_dialog "Сохранить точки графика" "$work/$name-points.csv"
+    "$apps/motorlab" run "$name" "${factor/,/.}" --trace - >"$work/$name-trace.csv"
+    cmp -s "$work/$name-points.csv" "$work/$name-trace.csv" ||
+      fail "$name: the saved points differ from 'motorlab run $name ${factor/,/.} --trace -'"
+
+    xdotool key Tab ctrl+a  # on to the field
+    xdotool type --delay 20 "abc"
+    xdotool key Return
+    wait_for_active "$caption"  # the error box carries the station's caption too
+    sleep 0.5
+    import -window root "$out/$name-3-error-box.png"
+    xdotool key Return
+    sleep 0.5
+
+    local journal="$work/$name-journal.csv"
+    save_journal "$caption" "$journal"
+    import -window root "$out/$name-4-journal.png"
+    cp "$journal" "$out/$name-journal.csv"
+
+    # Under the Russian locale: ';' between fields and ',' in numbers.
+    local runs
+    runs="$(grep -v '^#' "$journal" | tail -n +2)"
+    [[ "$(wc -l <<<"$runs")" -eq 3 ]] || fail "$name: the journal holds $(wc -l <<<"$runs") runs"
+    [[ "$(sed -n 1p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
+      fail "$name: first run $(sed -n 1p <<<"$runs"), the runner gives $expected"
+    [[ "$(sed -n 2p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
+      fail "$name: Enter on Start: $(sed -n 2p <<<"$runs")"
+    [[ "$(sed -n 3p <<<"$runs")" == *";abc;;'abc' is not a valid floating point value" ]] ||
+      fail "$name: the rejected text: $(sed -n 3p <<<"$runs")"
+    echo "$name: $factor -> $expected by Enter in the field and on Start; chart and points saved from its menu (points as the runner's trace); 'abc' rejected"
+
+    kill "$station_pid"
+    wait "$station_pid" 2>/dev/null || true
+  done
+
+  # The lowest-placed station on the same screen at 150 %: moved up into the screen.
+  start_station motorlab-3b 1.5
+  import -window root "$out/motorlab-3b-at-150-percent.png"
+  xdotool getwindowgeometry "$station_window"
+  kill "$station_pid"
+  echo "screenshots in $out"
+}
+
+# The frame of window $1 on the screen, as "X Y WIDTH HEIGHT" (the window manager's decoration
+# included).
+frame_of() {
+  local id="$1" parent x y w h
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  # Openbox reparents a window into its frame: the frame's geometry is its parent's.
+  parent="$(xwininfo -id "$id" -children 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')"
+  if [[ -n "$parent" ]] && xwininfo -id "$parent" >/dev/null 2>&1 &&
+     [[ "$(xwininfo -id "$parent" | sed -n 's/.*Width: //p')" -ge "$WIDTH" ]] &&
+     ! xwininfo -id "$parent" | grep -q '(the root window)'; then
+    x="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left X: *//p')"
+    y="$(xwininfo -id "$parent" | sed -n 's/.*Absolute upper-left Y: *//p')"
+    w="$(xwininfo -id "$parent" | sed -n 's/.*Width: //p')"
+    h="$(xwininfo -id "$parent" | sed -n 's/.*Height: //p')"
+    echo "$x $y $w $h"
+  else
+    echo "$X $Y $WIDTH $HEIGHT"
+  fi
+}
+
+journal() {
+  local out="${1:-$root/build/xvfb-shots}"
+  mkdir -p "$out"
+  local data="$work/home/.local/share/motorlab"
+  for scale in 1 1.5; do
+    for row in "motorlab-8 8" "motorlab-3b 3"; do
+      read -r name number <<<"$row"
+      local caption="ДВС $number" tag="$name-at-${scale/./_}"
+      start_station "$name" "$scale"
+      xdotool key Return  # Start has the focus
+      sleep 1.5
+      xdotool key ctrl+j
+      wait_for_active "Журнал опытов — $caption"
+      sleep 0.5
+      local journal_window
+      journal_window="$(xdotool getactivewindow)"
+      import -window root "$out/$tag-journal.png"
+      read -r sx sy sw sh <<<"$(frame_of "$station_window")"
+      read -r jx jy jw jh <<<"$(frame_of "$journal_window")"
+      echo "$tag: station frame $sx,$sy ${sw}x$sh; journal frame $jx,$jy ${jw}x$jh"
+      ((sx >= 0 && sy >= 0 && sx + sw <= 1366 && sy + sh <= 768)) || fail "$tag: the station is off the screen"
+      ((jx >= 0 && jy >= 0 && jx + jw <= 1366 && jy + jh <= 768)) || fail "$tag: the journal is off the screen"
+      ((jx >= sx + sw || jx + jw <= sx || jy >= sy + sh || jy + jh <= sy)) ||
+        fail "$tag: the journal lies over the station"
+      ls "$data"/"$name".*.journal >/dev/null 2>&1 || fail "$tag: no recovery file in $data"
+
+      if [[ "$scale" == 1 ]]; then
+        # Closed with the run unsaved: the question, "Не сохранять" (Tab to it), no recovery file.
+        xdotool windowactivate --sync "$station_window"
+        wait_for_active "$caption"
+        xdotool key alt+F4
+        wait_for_active "Журнал опытов — $caption"  # the question carries the journal's caption
+        sleep 0.5
+        import -window root "$out/$tag-close-question.png"
+        xdotool key Tab Return
+        for _ in $(seq 50); do kill -0 "$station_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$station_pid" 2>/dev/null && fail "$tag: the station did not close"
+        ! ls "$data"/"$name".*.journal >/dev/null 2>&1 || fail "$tag: the recovery file stayed"
+      else
+        # Killed with the run unsaved: the next start offers it back.
+        kill -9 "$station_pid"
+        wait "$station_pid" 2>/dev/null || true
+        HOME="$work/home" LANG=ru_RU.UTF-8 QT_SCALE_FACTOR="$scale" "$apps/$name" \
+          >"$work/$name-again.log" 2>&1 &
+        station_pid=$!
+        pids+=("$station_pid")
+        wait_for_active "Журнал опытов — $caption"
+        sleep 0.5
+        import -window root "$out/$tag-restore-question.png"
+        xdotool key Return  # "Восстановить"
+        sleep 0.5
+        xdotool key ctrl+j
+        wait_for_active "Журнал опытов — $caption"
+        sleep 0.5
+        import -window root "$out/$tag-restored.png"
+        kill "$station_pid"
+        wait "$station_pid" 2>/dev/null || true
+        rm -f "$data"/"$name".*.journal
+      fi
+    done
+  done
   echo "screenshots in $out"
 }
 
@@ -231,7 +415,7 @@ soak() {
   save_journal "$caption" "$journal"
   local last
   last="$(tail -1 "$journal")"
-  [[ "$last" == *",$default_text,$expected," ]] ||
+  [[ "$last" == *";${default_text/./,};${expected/./,};" ]] ||
     fail "after the soak the last run is '$last', the default response is $expected"
   import -window root "$root/build/xvfb-shots/$name-after-soak-default-run.png"
   echo "$name: $done random events in $((SECONDS - start)) s; still running; default run gives $expected"
@@ -239,6 +423,7 @@ soak() {
 
 case "$mode" in
   drive) drive "$@" ;;
+  journal) journal "$@" ;;
   soak) soak "$@" ;;
-  *) echo "usage: scripts/window-xvfb.sh drive [OUT_DIR] | soak [STATION [EVENTS [SECONDS]]]" >&2; exit 2 ;;
+  *) echo "usage: scripts/window-xvfb.sh drive [OUT_DIR] | journal [OUT_DIR] | soak [STATION [EVENTS [SECONDS]]]" >&2; exit 2 ;;
 esac

@@ -1,13 +1,18 @@
-// The journal of a station's runs in one session, newest last: its rows, the text they copy as
+// The journal of a station's runs in one session, a report table: its rows, its columns named
+// with the station's quantities and units, the order a user puts them in, the text they copy as
 // into a spreadsheet, and their CSV file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numeric/number_text.h"
+#include "run/trace_csv.h"
 #include "variants/variants.h"
 
 namespace motorlab {
@@ -25,25 +30,37 @@ struct JournalRow {
 // The time of day now, as a row keeps it.
 std::string time_of_day_now();
 
-// A column of the journal: its CSV name and unit (the station's factor and response give
-// theirs), its title in the journal's window, and its value in the CSV from a row and the
-// separator the user typed and saw the numbers with (files write them with '.').
-struct JournalColumn {
-  QuantityInfo (*quantity)(const Variant& v);
-  std::string_view title;
-  std::string (*value)(const JournalRow& row, NumberFormat user);
-};
+// A caption as a column title: without its "(Х)" or "(Y)" mark and the dot before it,
+// "Диаметр тарелки вп. клапана, м. (Х)" -> "Диаметр тарелки вп. клапана, м".
+std::string caption_without_mark(std::string_view caption);
 
-// time, factor, response, message: the CSV's columns in order; the window shows all but the
-// first, which heads its row instead.
-std::span<const JournalColumn> journal_columns();
+// The table the window shows, prints and copies: a title per column (the factor's and the
+// response's quantity with its unit, then the message) and three cells per row. The time of a
+// row heads it in the window and opens it in the CSV.
+inline constexpr std::string_view journal_time_title = "Время";
+inline constexpr std::string_view journal_message_title = "Сообщение";
+std::array<std::string, 3> journal_titles(const Variant& v);
+std::array<std::string, 3> journal_cells(const JournalRow& row);
 
-// The rows as a spreadsheet takes them from the clipboard: X, Y and the message separated by
-// tabs, one line per run, numbers with the user's separator as the window shows them.
-std::string journal_clipboard_text(std::span<const JournalRow> rows);
+// The rows ordered by the factor's value, the smallest first (`descending`: the largest), as
+// `user` writes numbers; rows whose factor is no number follow in their order. Rows of equal
+// factors keep theirs.
+std::vector<JournalRow> sorted_by_factor(std::span<const JournalRow> rows, NumberFormat user,
+                                         bool descending);
+bool is_sorted_by_factor(std::span<const JournalRow> rows, NumberFormat user);
 
-// The rows as CSV: '#' lines that say what the file holds, the header (each column's name with
-// its unit), then one line per run.
+// The rows as a spreadsheet takes them from the clipboard: a header row of the titles, then X, Y
+// and the message separated by tabs, one line per run, numbers with the user's separator as the
+// window shows them.
+std::string journal_clipboard_text(const Variant& v, std::span<const JournalRow> rows);
+
+// How a journal's CSV writes for a user whose decimal separator is `user`: where it is the
+// comma, ';' between fields and ',' in numbers, which a spreadsheet in such a locale (Russian)
+// reads as numbers; elsewhere ',' and '.'.
+CsvStyle journal_csv_style(NumberFormat user);
+
+// The rows as CSV in `journal_csv_style(user)`: '#' lines that say what the file holds, the
+// header (each column's Russian title with its unit), then one line per run.
 void write_journal_csv(std::ostream& csv, const Variant& v, std::span<const JournalRow> rows,
                        NumberFormat user);
 

@@ -77,4 +77,9 @@ int process_id();
 // where the system names none): where a station first offers to save.
 std::string home_folder();
 
+// Where the programs keep what the user would lose otherwise (a journal not yet saved), in UTF-8
+// with '/' between its folders: $XDG_DATA_HOME/motorlab, else ~/.local/share/motorlab, on Linux;
+// %LOCALAPPDATA%/motorlab on Windows. Not made here.
+std::string data_folder();
+
 }  // namespace motorlab::os

@@ -247,4 +247,19 @@ std::string home_folder() {
   return folder.empty() ? "/" : folder;
 }
 
+std::string data_folder() {
+  // A relative XDG_DATA_HOME is to be ignored, as the XDG base directory rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  std::string folder = data != nullptr && data[0] == '/' ? data : "";
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  if (folder.empty()) {
+    folder = home_folder();
+    if (folder != "/") folder += '/';
+    folder += ".local/share";
+  }
+  if (folder != "/") folder += '/';
+  return folder + "motorlab";
+}
+
 }  // namespace motorlab::os

@@ -317,4 +317,18 @@ std::string home_folder() {
   return folder.empty() ? "C:/" : folder;
 }
 
+std::string data_folder() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  std::string folder =
+      local != nullptr ? utf8_of_wide(local, static_cast<int>(std::wcslen(local))) : "";
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  while (folder.size() > 3 && folder.back() == '/')
+    folder.pop_back();
+  if (folder.empty()) folder = home_folder() + "/AppData/Local";
+  if (folder.back() != '/') folder += '/';
+  return folder + "motorlab";
+}
+
 }  // namespace motorlab::os

@@ -1,6 +1,7 @@
 #include "station/station.h"
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "station/os.h"
 #include "station/output_file.h"
 #include "station/useful_range.h"
+#include "station/recovery.h"
 
 namespace motorlab {
 namespace {
@@ -148,8 +150,25 @@ void StationCore::start(std::string_view factor_text) {
 }
 
 bool StationCore::may_close() {
-  if (running_) close_requested_ = true;
-  return !running_;
+  if (running_) {
+    close_requested_ = true;
+    return false;
+  }
+  if (!unsaved_rows_may_go(true)) return false;
+  forget_recovery();
+  return true;
+}
+
+bool StationCore::unsaved_rows_may_go(bool closing) {
+  if (!journal_unsaved()) return true;
+  switch (view_.ask(unsaved_journal_question(variant_, journal_.size(), closing))) {
+    case save_rows:
+      return save_journal();
+    case drop_rows:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The chart is handed what its pixel columns can show of the points (every extreme kept), less
@@ -178,7 +197,123 @@ void StationCore::record_run(const LastRun& run) {
                                 with_note(run.failure.value_or(std::string()),
                                           range_note(variant_, run.factor, response, format_)),
                                 run.factor_is_number});
+  journal_edited();
+}
+
+void StationCore::journal_edited() {
+  unsaved_ = true;
+  if (journal_.empty()) {
+    forget_recovery();  // nothing left to lose
+  } else {
+    keep_for_recovery();
+  }
   view_.journal_changed();
+}
+
+void StationCore::sort_journal_by_factor() {
+  const bool ascending = is_sorted_by_factor(journal_, format_);
+  std::vector<JournalRow> sorted = sorted_by_factor(journal_, format_, ascending);
+  if (sorted == journal_) return;
+  journal_ = std::move(sorted);
+  journal_edited();
+}
+
+void StationCore::delete_journal_rows(std::span<const std::size_t> selected) {
+  std::vector<bool> doomed(journal_.size(), false);
+  for (std::size_t i : selected) {
+    if (i < journal_.size()) doomed[i] = true;
+  }
+  std::vector<JournalRow> kept;
+  for (std::size_t i = 0; i < journal_.size(); ++i) {
+    if (!doomed[i]) kept.push_back(std::move(journal_[i]));
+  }
+  if (kept.size() == journal_.size()) return;
+  journal_ = std::move(kept);
+  journal_edited();
+}
+
+void StationCore::clear_journal() {
+  if (journal_.empty() || !unsaved_rows_may_go(false)) return;
+  journal_.clear();
+  journal_edited();
+}
+
+// The rows of this session go after the restored ones, which are older.
+void StationCore::keep_journal_for_recovery(const std::filesystem::path& folder) {
+  recovery_file_ = own_recovery_file(folder, variant_);
+  std::vector<LeftBehind> left = take_over_left_behind(folder, variant_, format_);
+  std::vector<JournalRow> rows;
+  for (LeftBehind& l : left) {
+    rows.insert(rows.end(), l.read.rows.begin(), l.read.rows.end());
+    if (l.read.problem.empty()) continue;
+    // Kept for the user to look at, under a name no station takes over.
+    std::filesystem::path kept = l.path;
+    kept += ".unreadable";
+    std::error_code ec;
+    std::filesystem::rename(l.path, kept, ec);
+    view_.show_error(recovery_unreadable(with_native_separators(os::utf8_of(ec ? l.path : kept)),
+                                         l.read.problem, l.read.rows.size()));
+    l.path.clear();
+  }
+  const auto remove_taken = [&left] {
+    for (const LeftBehind& l : left) {
+      if (!l.path.empty()) os::remove_file(l.path);
+    }
+  };
+  if (rows.empty()) {
+    remove_taken();
+    if (!journal_.empty()) keep_for_recovery();
+    return;
+  }
+  if (view_.ask(recovery_question(variant_, rows.size(), rows.front().time, rows.back().time)) ==
+      forget_rows) {
+    remove_taken();
+    if (!journal_.empty()) keep_for_recovery();
+    return;
+  }
+  journal_.insert(journal_.begin(), rows.begin(), rows.end());
+  unsaved_ = true;
+  // The files taken over go once their rows are in this station's own; where that cannot be
+  // written they stay, and the next start offers them again.
+  if (keep_for_recovery()) remove_taken();
+  view_.journal_changed();
+}
+
+bool StationCore::keep_for_recovery() {
+  if (recovery_file_.empty()) return false;
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(recovery_file_.parent_path(), ec);
+    write_whole_file(os::utf8_of(recovery_file_), recovery_text(variant_, journal_, format_));
+    return true;
+  } catch (const std::exception& e) {
+    if (!recovery_failure_told_) view_.show_error(recovery_not_kept(e.what()));
+    recovery_failure_told_ = true;
+    return false;
+  }
+}
+
+void StationCore::forget_recovery() {
+  if (!recovery_file_.empty()) os::remove_file(recovery_file_);
+}
+
+void StationCore::print() {
+  PrintedReport report;
+  const std::time_t now = std::time(nullptr);
+  char when[32] = "";
+  if (const std::tm* local = std::localtime(&now))
+    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M", local);
+  report.heading = std::string(variant_.caption) + " (" + std::string(variant_.name) +
+                   "): журнал опытов, " + when;
+  const std::array<std::string, 3> titles = journal_titles(variant_);
+  report.titles = {std::string(journal_time_title), titles[0], titles[1], titles[2]};
+  for (const JournalRow& r : journal_)
+    report.rows.push_back({r.time, r.factor, r.response, r.message});
+  try {
+    view_.print(report);
+  } catch (const std::exception& e) {
+    view_.show_error(print_failure(e.what()));
+  }
 }
 
 void StationCore::copy_response() {
@@ -187,7 +322,7 @@ void StationCore::copy_response() {
 
 void StationCore::copy_journal_rows(std::span<const std::size_t> selected) {
   if (selected.empty()) {
-    view_.put_on_clipboard(journal_clipboard_text(journal_));
+    view_.put_on_clipboard(journal_clipboard_text(variant_, journal_));
     return;
   }
   std::vector<std::size_t> indices(selected.begin(), selected.end());
@@ -196,21 +331,23 @@ void StationCore::copy_journal_rows(std::span<const std::size_t> selected) {
   for (std::size_t i : indices) {
     if (i < journal_.size()) chosen.push_back(journal_[i]);
   }
-  view_.put_on_clipboard(journal_clipboard_text(chosen));
+  view_.put_on_clipboard(journal_clipboard_text(variant_, chosen));
 }
 
-void StationCore::save(const SaveDialog& dialog,
+bool StationCore::save(const SaveDialog& dialog,
                        const std::function<std::string(const std::string& path)>& contents) {
   SaveDialog asked = dialog;
   asked.suggested =
       in_folder(last_folder_.empty() ? os::home_folder() : last_folder_, dialog.suggested);
   const std::string path = view_.choose_file_to_save(asked);
-  if (path.empty()) return;
+  if (path.empty()) return false;
   try {
     write_file(path, contents(path));
     last_folder_ = folder_of(path);
+    return true;
   } catch (const std::exception& e) {
     view_.show_error(save_failure(with_native_separators(path), e.what()));
+    return false;
   }
 }
 
@@ -242,12 +379,18 @@ void StationCore::save_points() {
   });
 }
 
-void StationCore::save_journal() {
-  save(journal_save_dialog(variant_), [this](const std::string&) {
+// A saved journal needs no recovery file until it changes again.
+bool StationCore::save_journal() {
+  const bool saved = save(journal_save_dialog(variant_), [this](const std::string&) {
     std::ostringstream csv;
     write_journal_csv(csv, variant_, journal_, format_);
     return csv.str();
   });
+  if (saved) {
+    unsaved_ = false;
+    forget_recovery();
+  }
+  return saved;
 }
 
 }  // namespace motorlab

@@ -3,8 +3,10 @@
 // A view shows it through StationView; the run itself is the run driver's.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -21,6 +23,13 @@
 #include "variants/variants.h"
 
 namespace motorlab {
+
+// What a print holds besides the chart: a heading and the journal's table.
+struct PrintedReport {
+  std::string heading;                // the station, and when it was printed
+  std::array<std::string, 4> titles;  // time, factor, response, message
+  std::vector<std::array<std::string, 4>> rows;
+};
 
 // What the core needs of a window. Texts are UTF-8.
 class StationView {
@@ -46,6 +55,11 @@ class StationView {
   virtual void put_on_clipboard(const std::string& text) = 0;
   // Closes the window (a close the core held during a run).
   virtual void close() = 0;
+  // Asks `question` in a box and returns the index of the answer chosen.
+  virtual std::size_t ask(const Question& question) = 0;
+  // Prints `report` with the chart as it is shown, to a printer or a file the user chooses;
+  // returns when printed or cancelled, throws with the reason when it failed.
+  virtual void print(const PrintedReport& report) = 0;
 
  protected:
   ~StationView() = default;
@@ -68,7 +82,9 @@ class StationCore {
   // run it does nothing.
   void start(std::string_view factor_text);
   bool running() const { return running_; }
-  // Whether the window may close now: not during a run, whose end then closes it.
+  // Whether the window may close now: not during a run, whose end then closes it; with rows
+  // not yet saved, when the user has saved them or chosen not to. A close removes the
+  // recovery file unless the user cancelled it.
   bool may_close();
   // During a run the chart takes new points at most this often; the window itself is serviced
   // every 500 steps regardless.
@@ -82,8 +98,27 @@ class StationCore {
 
   bool has_response() const { return !response_.empty(); }
   bool has_last_run() const { return last_run_.has_value(); }
-  // The runs of this session, oldest first.
+  // The runs of this session, oldest first unless sorted.
   const std::vector<JournalRow>& journal() const { return journal_; }
+  // The journal has rows that no save holds yet.
+  bool journal_unsaved() const { return unsaved_ && !journal_.empty(); }
+
+  // The journal's table: ordered by X, the smallest first (and the largest first if it was
+  // already so); the rows at `selected` removed; every row removed, once the user has saved
+  // them or chosen not to.
+  void sort_journal_by_factor();
+  void delete_journal_rows(std::span<const std::size_t> selected);
+  void clear_journal();
+
+  // From now on every change of the journal is also written to this station's recovery file
+  // in `folder`; first, the rows that earlier runs of the station left there unsaved are
+  // offered back. A file that cannot be read whole is kept and the user told why.
+  void keep_journal_for_recovery(const std::filesystem::path& folder);
+  // The recovery file of this station, empty before keep_journal_for_recovery.
+  const std::filesystem::path& recovery_file() const { return recovery_file_; }
+
+  // The chart and the journal to a printer or a file.
+  void print();
 
   // What the menus and the journal's window do. Each save asks for a file name in the folder
   // of the last save (at first the home folder); a save that fails is reported and loses
@@ -91,8 +126,8 @@ class StationCore {
   void copy_response();
   void copy_journal_rows(std::span<const std::size_t> selected);  // every row when none
   void save_chart();
-  void save_points();  // of the latest run; nothing before the first
-  void save_journal();
+  void save_points();   // of the latest run; nothing before the first
+  bool save_journal();  // whether the rows are in a file now
 
   // How a save writes its file: whole or not at all unless replaced; throws with the reason.
   std::function<void(std::string_view path, std::string_view bytes)> write_file;
@@ -109,7 +144,12 @@ class StationCore {
 
   void show_chart();
   void record_run(const LastRun& run);
-  void save(const SaveDialog& dialog,
+  void journal_edited();
+  // Whether the journal's unsaved rows may go: none, saved now, or the user lets them go.
+  bool unsaved_rows_may_go(bool closing);
+  bool keep_for_recovery();  // whether the file holds the rows now
+  void forget_recovery();
+  bool save(const SaveDialog& dialog,
             const std::function<std::string(const std::string& path)>& contents);
 
   const Variant& variant_;
@@ -123,6 +163,9 @@ class StationCore {
   std::string last_folder_;  // where the last file was saved
   bool running_ = false;
   bool close_requested_ = false;
+  bool unsaved_ = false;  // the journal changed since it was last saved
+  std::filesystem::path recovery_file_;
+  bool recovery_failure_told_ = false;
 };
 
 }  // namespace motorlab

@@ -3,9 +3,11 @@
 // the views show them as they are.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numeric/number_text.h"
 #include "variants/variants.h"
@@ -22,6 +24,10 @@ inline constexpr std::string_view about = "О программе";  // also the 
 inline constexpr std::string_view save_chart = "Сохранить график…";
 inline constexpr std::string_view save_points = "Сохранить точки…";
 inline constexpr std::string_view save_journal = "Сохранить…";
+inline constexpr std::string_view sort_journal = "По возрастанию X";  // again: by decreasing X
+inline constexpr std::string_view delete_rows = "Удалить строки";
+inline constexpr std::string_view clear_journal = "Очистить";
+inline constexpr std::string_view print = "Печать…";
 }  // namespace action_text
 
 // An error as the user reads it: the message, word for word the station's, and below it what
@@ -43,6 +49,35 @@ std::string model_error_hint(const Variant& v, NumberFormat format);
 
 // A save that failed; `path` as the system writes file names.
 ErrorReport save_failure(std::string_view path, std::string_view reason);
+
+// A question with its answers, the buttons of a box: the first is the default; `cancel` is what
+// closing the box (Escape) answers.
+struct Question {
+  std::string caption;
+  std::string text;
+  std::vector<std::string> answers;
+  std::size_t cancel = 0;
+  bool operator==(const Question&) const = default;
+};
+
+// Before the journal's unsaved rows would be lost, by closing the window or by "Очистить":
+// Сохранить / Не сохранять / Отмена.
+enum UnsavedAnswer : std::size_t { save_rows = 0, drop_rows = 1, keep_rows = 2 };
+Question unsaved_journal_question(const Variant& v, std::size_t unsaved_rows, bool closing);
+
+// At the start, the runs an earlier window of the station did not save: Восстановить / Не
+// восстанавливать; closing the box restores them, which loses nothing.
+enum RecoveryAnswer : std::size_t { restore_rows = 0, forget_rows = 1 };
+Question recovery_question(const Variant& v, std::size_t rows, std::string_view first_time,
+                           std::string_view last_time);
+
+// A recovery file that was not read whole (`path` as the system writes names), kept under it.
+ErrorReport recovery_unreadable(std::string_view path, std::string_view problem,
+                                std::size_t rows_read);
+// The journal's rows could not be kept for recovery (said once a session).
+ErrorReport recovery_not_kept(std::string_view reason);
+// A print that failed.
+ErrorReport print_failure(std::string_view reason);
 
 // What a file dialog for a save shows: its caption, its filters ("Рисунок PNG (*.png);;Рисунок
 // SVG (*.svg)": a name and its pattern, ";;" between them) and the file name it suggests.

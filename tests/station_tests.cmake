@@ -7,6 +7,7 @@ add_executable(motorlab_station_tests
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/useful_range_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/help_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/journal_core_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/field_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/placement_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/output_file_test.cpp)

@@ -26,13 +26,15 @@ foreach(percent 100 125 150 200)
   motorlab_test_screen(laptop-${percent} 1366 768 "${dpr_whole}.${dpr_rest}")
 endforeach()
 
+# Further arguments: more of the environment (QT_SCALE_FACTOR=1.5).
 function(motorlab_window_tests_on screen filter suffix)
   gtest_discover_tests(motorlab_window_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_FILTER "${filter}"
     TEST_SUFFIX "${suffix}"
     PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json")
+      "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_BINARY_DIR}/screen-${screen}.json"
+      ${ARGN})
 endfunction()
 
 # Each case its own process with its own QApplication; the grab of motorlab-8 after its run is
@@ -42,3 +44,6 @@ motorlab_window_tests_on(small "*SmallScreen.*" "")
 foreach(percent 100 125 150 200)
   motorlab_window_tests_on(laptop-${percent} "*Laptop.*" "/at_${percent}_percent")
 endforeach()
+# The laptop at 150 % as Qt's own scale factor makes it: a screen of 910 by 512 logical pixels.
+motorlab_window_tests_on(laptop-100 "*Laptop.AtItsMinimumSize*:*Laptop.TheJournalOpensBeside*"
+  "/at_scale_factor_1_5" "QT_SCALE_FACTOR=1.5")

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ class FakeView final : public StationView {
   void journal_changed() override { ++journal_changes; }
   void put_on_clipboard(const std::string& text) override { clipboard = text; }
   void close() override { ++closes; }
+  std::size_t ask(const Question& question) override {
+    questions.push_back(question);
+    if (replies.empty()) return question.cancel;
+    const std::size_t reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
+  void print(const PrintedReport& report) override {
+    if (printer_fails) throw std::runtime_error("the printer is off");
+    printed.push_back(report);
+  }
 
   int columns = 700;
   std::function<void()> during_run;  // at each servicing
@@ -57,6 +69,10 @@ class FakeView final : public StationView {
   std::vector<ErrorReport> errors;
   std::vector<SaveDialog> asked;
   std::deque<std::string> answers;  // file names to answer with, "" to cancel
+  std::vector<Question> questions;
+  std::deque<std::size_t> replies;  // answers to questions; none left: as if the box was closed
+  std::vector<PrintedReport> printed;
+  bool printer_fails = false;
   std::vector<PictureFormat> pictures;
   std::string clipboard;
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;

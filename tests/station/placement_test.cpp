@@ -48,5 +48,45 @@ TEST(OnDevicePixels, PutsEveryEdgeOnAWholePixelAndNeverShrinks) {
   }
 }
 
+// The controls' far edges and a margin.
+TEST(ExtentOf, TheFarthestEdgesAndAMargin) {
+  const ScreenRect controls[] = {{10, 10, 100, 20}, {500, 5, 80, 30}, {40, 400, 60, 25}};
+  EXPECT_EQ(extent_of(controls, 8), (ScreenSize{588, 433}));
+  EXPECT_EQ(extent_of({}, 8), (ScreenSize{0, 0}));
+}
+
+// Beside, never over the station while the screen can avoid it: the first side with room for
+// the whole size, else the roomiest side with the size made smaller, else the station moved,
+// and on a screen too small for both, at its right edge.
+TEST(PlaceBeside, OnASideWithRoomElseSmallerElseTheStationMoved) {
+  const ScreenSize wanted{540, 300}, least{200, 200};
+  const ScreenRect screen{0, 0, 1366, 740};
+  const struct {
+    const char* what;
+    ScreenRect station, available;
+    Beside expected;
+  } cases[] = {
+      {"right", {100, 100, 677, 470}, screen, {{100, 100, 677, 470}, {777, 100, 540, 300}}},
+      {"left", {700, 100, 600, 470}, screen, {{700, 100, 600, 470}, {160, 100, 540, 300}}},
+      {"below", {500, 100, 450, 300}, screen, {{500, 100, 450, 300}, {500, 400, 540, 300}}},
+      {"1366x768 at 100 %: on the right, narrower",
+       {158, 106, 677, 470},
+       screen,
+       {{158, 106, 677, 470}, {835, 106, 531, 300}}},
+      {"1366x768 at 150 %: the station moved left",
+       {126, 20, 677, 470},
+       {0, 0, 910, 490},
+       {{0, 20, 677, 470}, {677, 20, 233, 300}}},
+      {"too small for both",
+       {0, 0, 677, 470},
+       {0, 0, 800, 500},
+       {{0, 0, 677, 470}, {260, 0, 540, 300}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(place_beside(c.station, wanted, least, c.available), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace motorlab

@@ -261,6 +261,7 @@ TEST(Start, OneRunAtATimeAndACloseWaitsForItsEnd) {
   EXPECT_EQ(s.view.clears, 1);
   EXPECT_EQ(s.view.closes, 1);  // carried out once the run had ended
   EXPECT_TRUE(s.view.start_enabled);
+  s.view.replies = {drop_rows};  // the unsaved row
   EXPECT_TRUE(s.core.may_close());
   EXPECT_EQ(s.view.closes, 1);
 }
@@ -300,15 +301,16 @@ TEST(Journal, CopiesTheChosenRowsOldestFirstOrAll) {
   const std::string fault =
       "Invalid floating point operation — Вне полезного диапазона 0,007…0,052 м: тарелки двух "
       "клапанов не помещаются в цилиндре диаметром 0,085 м";
+  const std::string header = "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\tСообщение\n";
   s.core.copy_journal_rows({});
-  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response +
+  EXPECT_EQ(s.view.clipboard, header + "0,0368\t" + response +
                                   "\n"
                                   "abc\t\t'abc' is not a valid floating point value\n"
                                   "1\t\t" +
                                   fault + "\n");
   const std::size_t chosen[] = {2, 0};
   s.core.copy_journal_rows(chosen);
-  EXPECT_EQ(s.view.clipboard, "0,0368\t" + response + "\n1\t\t" + fault + "\n");
+  EXPECT_EQ(s.view.clipboard, header + "0,0368\t" + response + "\n1\t\t" + fault + "\n");
 }
 
 // --- Saving --------------------------------------------------------------------------------

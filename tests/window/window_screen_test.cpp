@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +23,7 @@
 #include "tests/support/station_names.h"
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
+#include "window/qt/journal.h"
 
 namespace motorlab {
 
@@ -253,6 +256,51 @@ TEST_P(Laptop, TheChartLooksTheSameWithoutItsLevelPoints) {
       differing += with_level.pixel(x, y) != without_level.pixel(x, y);
   EXPECT_EQ(differing, 0) << "of " << every.size() << " points, "
                           << without_level_runs(every).size() << " kept";
+}
+
+// Made as small as the user can, the window still shows every control whole: its minimum size,
+// which the designed window is not smaller than.
+TEST_P(Laptop, AtItsMinimumSizeEveryControlIsWhole) {
+  TForm1 form(GetParam(), comma_locale);
+  form.show();
+  QApplication::processEvents();
+  const QSize designed = form.size();
+  form.resize(450, 320);
+  QApplication::processEvents();
+  EXPECT_EQ(form.size(), form.minimumSize());
+  EXPECT_LE(form.minimumWidth(), designed.width());
+  EXPECT_LE(form.minimumHeight(), designed.height());
+  const QWidget* controls[] = {form.Button1, form.ListBox1, form.Chart1,
+                               form.Label1,  form.Label2,   form.Edit1};
+  for (const QWidget* control : controls) {
+    EXPECT_TRUE(form.rect().contains(control->geometry()))
+        << control->metaObject()->className() << " " << control->geometry().right() << ","
+        << control->geometry().bottom() << " in " << form.width() << "x" << form.height();
+  }
+}
+
+// The journal opens beside the station, both inside the screen, neither over the other; where
+// the screen has no room beside the station at its place (150 %), the station makes it.
+TEST_P(Laptop, TheJournalOpensBesideTheStation) {
+  TForm1 form(GetParam(), comma_locale);
+  form.show();
+  QApplication::processEvents();
+  form.show_journal();
+  QApplication::processEvents();
+  const JournalWindow* journal = form.journal_window();
+  ASSERT_NE(journal, nullptr);
+  const QRect available = form.screen()->availableGeometry();
+  const QRect station = form.frameGeometry(), beside = journal->frameGeometry();
+  EXPECT_TRUE(available.contains(station)) << station.x() << "," << station.y();
+  EXPECT_TRUE(available.contains(beside))
+      << beside.x() << "," << beside.y() << " " << beside.width() << "x" << beside.height()
+      << " in " << available.width() << "x" << available.height();
+  EXPECT_FALSE(station.intersects(beside))
+      << "station " << station.x() << "," << station.y() << " " << station.width() << "x"
+      << station.height() << ", journal " << beside.x() << "," << beside.y() << " "
+      << beside.width() << "x" << beside.height();
+  EXPECT_GE(journal->width(), journal->minimumSizeHint().width());
+  EXPECT_GE(journal->height(), journal->minimumSizeHint().height());
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Laptop, ::testing::ValuesIn(catalogue()), name_of);

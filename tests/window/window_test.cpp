@@ -73,6 +73,7 @@ struct Station {
   explicit Station(std::string_view name, const QLocale& locale = comma_locale)
       : form(station(name), locale) {
     form.report_error = [this](const QString& message) { errors.push_back(message); };
+    form.ask = [](const Question&) -> std::size_t { return drop_rows; };  // closes without a box
     form.show();
   }
   QStringList list_lines() const { return testing::list_lines(form); }

@@ -7,14 +7,18 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +66,10 @@ struct Station {
       asked << caption + " | " + filters + " | " + suggested;
       return answers.isEmpty() ? QString() : answers.takeFirst();
     };
+    form.ask = [this](const Question& q) -> std::size_t {
+      questions.push_back(q);
+      return replies.isEmpty() ? drop_rows : replies.takeFirst();
+    };
     form.show();
     QApplication::setActiveWindow(&form);
   }
@@ -80,6 +88,8 @@ struct Station {
 
   TForm1 form;
   QStringList errors, hints, asked, answers;
+  std::vector<Question> questions;
+  QList<std::size_t> replies;  // none left: "Не сохранять"
 };
 
 QByteArray read_all(const QString& path) {
@@ -195,9 +205,10 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_EQ(journal->table->item(0, 1)->text(), reference_response);
   EXPECT_EQ(journal->table->item(2, 2)->text(), fault);
 
+  const QString header = "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\tСообщение\n";
   journal->copy_button->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
-            "0,0368\t" + reference_response +
+            header + "0,0368\t" + reference_response +
                 "\n"
                 "abc\t\t'abc' is not a valid floating point value\n"
                 "1\t\t" +
@@ -209,7 +220,7 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_EQ(journal->table->item(3, 1)->text(), reference_response);
   journal->table->selectRow(3);
   journal->copy_rows();
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "0,0368\t" + reference_response + "\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), header + "0,0368\t" + reference_response + "\n");
 
   // Both context menus open it too, and closing the station closes it.
   journal->close();
@@ -236,8 +247,117 @@ TEST(Journal, CopiesWithTheUsersSeparator) {
     SCOPED_TRACE(c.factor.toStdString());
     Station s("motorlab-8", c.locale);
     s.press(c.factor);
-    EXPECT_EQ(journal_clipboard_text(s.form.journal()), c.expected);
+    EXPECT_EQ(journal_clipboard_text(station("motorlab-8"), s.form.journal()).section('\n', 1),
+              c.expected);
   }
+}
+
+// The report table: columns titled with the quantities and units, sorted by a click on X's
+// title, rows removed by Delete, Очистить asking while rows are unsaved.
+TEST(Journal, IsAReportTableThatSortsAndLosesRowsOnlyWhenAsked) {
+  Station s("motorlab-8");
+  for (const QString& text : {"1,5", "abc", "-2"})
+    s.press(text);
+  s.form.show_journal();
+  JournalWindow* journal = s.form.journal_window();
+  QTableWidget* table = journal->table;
+  const QStringList titles{"Диаметр тарелки вп. клапана, м", "Масса свежего заряда, г",
+                           "Сообщение"};
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(table->horizontalHeaderItem(c)->text().replace('\n', ' '), titles[c]);
+  EXPECT_EQ(journal->splitter->widget(0), table);  // room beside it for other views
+  const auto column = [table](int c) {
+    QStringList cells;
+    for (int r = 0; r < table->rowCount(); ++r)
+      cells << table->item(r, c)->text();
+    return cells;
+  };
+  const QPoint x_title(table->horizontalHeader()->sectionViewportPosition(0) + 5, 5);
+  QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, x_title);
+  EXPECT_EQ(column(0), (QStringList{"-2", "1,5", "abc"}));
+  QTest::mouseClick(table->horizontalHeader()->viewport(), Qt::LeftButton, {}, x_title);
+  EXPECT_EQ(column(0), (QStringList{"1,5", "-2", "abc"}));
+
+  QApplication::setActiveWindow(journal);
+  table->setFocus();
+  table->selectRow(1);
+  QTest::keyClick(table, Qt::Key_Delete);
+  EXPECT_EQ(column(0), (QStringList{"1,5", "abc"}));
+  EXPECT_TRUE(s.questions.empty());
+
+  s.replies = {keep_rows};
+  journal->clear_button->click();
+  EXPECT_EQ(table->rowCount(), 2);
+  journal->clear_button->click();  // "Не сохранять"
+  EXPECT_EQ(table->rowCount(), 0);
+  EXPECT_FALSE(journal->clear_button->isEnabled());
+  ASSERT_EQ(s.questions.size(), 2u);
+  EXPECT_EQ(s.questions[0].caption, "Журнал опытов — ДВС 8");
+}
+
+// Closing with unsaved rows asks; "Отмена" keeps the window open, "Сохранить" saves and closes.
+TEST(Journal, ClosingWithUnsavedRowsAsks) {
+  QTemporaryDir dir;
+  Station s("motorlab-8");
+  s.press("abc");
+  s.replies = {keep_rows, save_rows};
+  EXPECT_FALSE(s.form.close());
+  EXPECT_TRUE(s.form.isVisible());
+  s.answers = {dir.filePath("journal.csv")};
+  EXPECT_TRUE(s.form.close());
+  ASSERT_EQ(s.questions.size(), 2u);
+  EXPECT_EQ(s.questions[0].answers,
+            (std::vector<std::string>{"Сохранить", "Не сохранять", "Отмена"}));
+  EXPECT_TRUE(QFile::exists(dir.filePath("journal.csv")));
+}
+
+// Ctrl+P prints the chart and the journal; here to a PDF file, with no dialog.
+TEST(Printing, CtrlPPrintsTheChartAndTheJournalToAPdf) {
+  QTemporaryDir dir;
+  Station s("motorlab-8");
+  s.press("0,0368");
+  s.press("abc");
+  s.errors.clear();
+  const QString pdf = dir.filePath("journal.pdf");
+  int asked = 0;
+  s.form.choose_printer = [&](QPrinter& printer) {
+    ++asked;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  };
+  QTest::keyClick(&s.form, Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join('\n').toStdString();
+  const QByteArray bytes = read_all(pdf);
+  EXPECT_TRUE(bytes.startsWith("%PDF-")) << bytes.left(16).toStdString();
+  EXPECT_GT(bytes.size(), 5000);
+
+  s.form.choose_printer = [](QPrinter&) { return false; };  // cancelled: nothing at all
+  s.form.print();
+  EXPECT_TRUE(s.errors.isEmpty());
+}
+
+// A 100,000-character paste: the box quotes its start and fits on the screen.
+TEST(ErrorBox, AnOverlongFactorTextGivesABoxThatFitsTheScreen) {
+  Station s("motorlab-8");
+  s.form.report_error = nullptr;
+  TForm1& form = s.form;
+  form.report_error = [&form](const QString& message) {
+    QMessageBox box(QMessageBox::Critical, form.windowTitle(), message, QMessageBox::Ok, &form);
+    box.setInformativeText(form.error_hint());
+    box.show();
+    QApplication::processEvents();
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().width(), screen.width());
+    EXPECT_LE(box.frameGeometry().height(), screen.height());
+    EXPECT_TRUE(message.endsWith("…' is not a valid floating point value")) << message.size();
+  };
+  s.press(QString(100000, '7') + "x");
+  // The field holds what a line edit can (32767 characters), the journal all of it.
+  EXPECT_EQ(s.form.Edit1->text().size(), s.form.Edit1->maxLength());
+  EXPECT_EQ(s.form.journal().back().message,
+            "'" + s.form.Edit1->text() + "' is not a valid floating point value");
 }
 
 // --- Saving ----------------------------------------------------------------------------------
@@ -281,10 +401,9 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   const QStringList journal =
       QString::fromUtf8(read_all(dir.filePath("journal.csv"))).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(journal.size(), 4);
-  EXPECT_EQ(journal[0], "# station: motorlab-8 (ДВС 8)");
-  EXPECT_EQ(journal[2],
-            "time,intake_valve_plate_diameter_m,fresh-charge_mass_of_the_last_cycle_g,message");
-  EXPECT_TRUE(journal[3].endsWith(QString::fromStdString(",0.0368," + reference_text + ",")))
+  EXPECT_EQ(journal[0], "# журнал опытов станции motorlab-8 (ДВС 8)");
+  EXPECT_EQ(journal[2], "Время;Диаметр тарелки вп. клапана, м;Масса свежего заряда, г;Сообщение");
+  EXPECT_TRUE(journal[3].endsWith(";0,0368;" + reference_response + ";"))
       << journal[3].toStdString();
 }
 

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -33,12 +35,14 @@
 #include <chrono>
 #include <cmath>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "station/chart_points.h"
 #include "station/field.h"
 #include "station/help.h"
+#include "station/os.h"
 #include "station/placement.h"
 #include "station/texts.h"
 #include "station/useful_range.h"
@@ -170,6 +174,10 @@ class TForm1::View final : public StationView {
 
   void close() override { form_.close(); }
 
+  std::size_t ask(const Question& question) override { return form_.ask(question); }
+
+  void print(const PrintedReport& report) override { form_.print_report(report); }
+
  private:
   TForm1& form_;
 };
@@ -199,7 +207,30 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
 
   build_controls();
   build_menus();
+  // Every control whole, the chart at its designed size.
+  std::vector<ScreenRect> controls;
+  for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    controls.push_back(screen_rect(w->geometry()));
+  const ScreenSize least = extent_of(controls, scaled(16));
+  setMinimumSize(least.width, least.height);
   report_error = [this](const QString& message) { show_error(message); };
+  ask = [this](const Question& q) {
+    QMessageBox box(QMessageBox::Question, to_qstring(q.caption), to_qstring(q.text),
+                    QMessageBox::NoButton, isVisible() ? this : nullptr);
+    std::vector<QPushButton*> buttons;
+    for (const std::string& answer : q.answers)
+      buttons.push_back(box.addButton(to_qstring(answer), QMessageBox::ActionRole));
+    box.setDefaultButton(buttons.front());
+    box.setEscapeButton(buttons[q.cancel]);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? q.cancel : static_cast<std::size_t>(chosen - buttons.begin());
+  };
+  choose_printer = [this](QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(to_qstring(action_text::print));
+    return dialog.exec() == QDialog::Accepted;
+  };
   choose_file_to_save = [this](const QString& caption, const QString& filters,
                                const QString& suggested) {
     QFileDialog dialog(this, caption, suggested, filters);
@@ -337,6 +368,8 @@ void TForm1::build_menus() {
   connect(journal_key, &QShortcut::activated, this, &TForm1::show_journal);
   auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
   connect(help_key, &QShortcut::activated, this, &TForm1::show_help);
+  auto* print_key = new QShortcut(QKeySequence::Print, this);
+  connect(print_key, &QShortcut::activated, this, &TForm1::print);
 }
 
 void TForm1::build_chart() {
@@ -429,15 +462,20 @@ void TForm1::save_points() {
 void TForm1::show_journal() {
   if (journal_window_ == nullptr) {
     journal_window_ = new JournalWindow(*this, core_);
-    // Beside the station's window where the screen has room, inside it in any case.
-    QRect beside(frameGeometry().topRight() + QPoint(1, 0), journal_window_->size());
+    // Beside the station's window, inside the screen; its frame as large as the station's.
+    const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize wanted = journal_window_->size() + extra;
+    const QSize least = journal_window_->minimumSizeHint() + extra;
     if (const QScreen* s = screen()) {
-      const QRect available = s->availableGeometry();
-      if (beside.right() > available.right())
-        beside.moveTopLeft(frameGeometry().topLeft() + QPoint(scaled(40), scaled(40)));
-      beside.moveTopLeft(place_inside(beside, available));
+      const Beside at = place_beside(
+          screen_rect(frameGeometry()), ScreenSize{wanted.width(), wanted.height()},
+          ScreenSize{least.width(), least.height()}, screen_rect(s->availableGeometry()));
+      if (at.station.x != frameGeometry().x() || at.station.y != frameGeometry().y())
+        move(at.station.x, at.station.y);
+      journal_window_->resize(at.second.width - extra.width(), at.second.height - extra.height());
+      journal_window_->move(at.second.x, at.second.y);
     }
-    journal_window_->move(beside.topLeft());
   }
   journal_window_->show();
   journal_window_->raise();
@@ -477,6 +515,70 @@ void TForm1::show_help() {
   help_window_->show();
   help_window_->raise();
   help_window_->activateWindow();
+}
+
+void TForm1::print() {
+  if (!core_.running()) core_.print();
+}
+
+// A page or more: the heading, the chart as the window shows it across the page, the journal's
+// table below it, continued on further pages.
+void TForm1::print_report(const PrintedReport& report) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(windowTitle());
+  if (!choose_printer(printer)) return;
+  QPainter p;
+  if (!p.begin(&printer)) throw std::runtime_error("the printer did not start");
+  const QRectF page =
+      printer.pageLayout()
+          .paintRectPixels(printer.resolution())
+          .toRectF()
+          .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+  QFont font = design_font(window_face, 15);
+  font.setPointSizeF(10);
+  QFont bold = font;
+  bold.setBold(true);
+  p.setFont(bold);
+  const qreal line = QFontMetricsF(font, &printer).height() * 1.3;
+  qreal y = 0;
+  p.drawText(QRectF(0, y, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+             to_qstring(report.heading));
+  y += line * 1.5;
+
+  const QSizeF chart = Chart1->size();
+  const qreal chart_height = page.width() * chart.height() / chart.width();
+  Chart1->render(&p, QRectF(0, y, page.width(), chart_height), Chart1->rect());
+  y += chart_height + line;
+
+  // Time, X, Y and the message across the page; a long text is cut with an ellipsis.
+  const qreal shares[] = {0.12, 0.2, 0.22, 0.46};
+  const auto row = [&](const std::array<std::string, 4>& cells, const QFont& face) {
+    if (y + line > page.height()) {
+      printer.newPage();
+      y = 0;
+    }
+    p.setFont(face);
+    const QFontMetricsF metrics(face, &printer);
+    qreal x = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const qreal width = page.width() * shares[i];
+      const QRectF cell(x, y, width - line * 0.3, line);
+      p.drawText(cell, (i == 1 || i == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                 metrics.elidedText(to_qstring(cells[i]), Qt::ElideRight, cell.width()));
+      x += width;
+    }
+    y += line;
+    p.drawLine(QPointF(0, y), QPointF(page.width(), y));
+  };
+  row(report.titles, bold);
+  for (const std::array<std::string, 4>& cells : report.rows)
+    row(cells, font);
+  if (!p.end()) throw std::runtime_error("the printer did not finish");
+}
+
+void TForm1::keep_journal_for_recovery(const QString& folder) {
+  core_.keep_journal_for_recovery(folder.isEmpty() ? os::path_from_utf8(os::data_folder())
+                                                   : os::path_from_utf8(folder.toStdString()));
 }
 
 void TForm1::show_about() {
@@ -529,8 +631,8 @@ void TForm1::show_error(const QString& message) {
   box.exec();
 }
 
-// The run owns the window until it ends; a close asked for meanwhile is carried out then. The
-// journal closes with the station.
+// The run owns the window until it ends; a close asked for meanwhile is carried out then. With
+// rows not yet saved the core asks first. The journal closes with the station.
 void TForm1::closeEvent(QCloseEvent* event) {
   if (!core_.may_close()) {
     event->ignore();

@@ -25,6 +25,7 @@ class QLineEdit;
 class QLineSeries;
 class QListWidget;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QValueAxis;
 
@@ -78,7 +79,17 @@ class TForm1 : public QWidget {
   std::function<QString(const QString& caption, const QString& filters, const QString& suggested)>
       choose_file_to_save;
 
+  // How a question reaches the user: a box with the answers as its buttons unless replaced;
+  // returns the index of the answer.
+  std::function<std::size_t(const Question& question)> ask;
+
+  // Chooses where a print goes: the print dialog (a printer, or a PDF file) unless replaced;
+  // false when the user cancelled.
+  std::function<bool(QPrinter& printer)> choose_printer;
+
   bool running() const { return core_.running(); }
+  // The journal has rows no save holds.
+  bool journal_unsaved() const { return core_.journal_unsaved(); }
 
   // Every point of the latest run (the chart shows what its pixels can of them), a copy.
   QList<QPointF> chart_points() const;
@@ -96,6 +107,13 @@ class TForm1 : public QWidget {
   void show_journal();
   void show_help();
   void show_about();
+  // The chart and the journal on paper or in a PDF file (Ctrl+P).
+  void print();
+
+  // Keeps the journal's rows in a recovery file in `folder` (by default the user's data folder)
+  // and first offers back what an earlier window of the station left there unsaved. The program
+  // calls it once its window is shown; without it nothing is written.
+  void keep_journal_for_recovery(const QString& folder = QString());
 
   // During a run the chart takes new points at most this often (ms), as from the next Start;
   // the window itself is serviced every 500 steps regardless.
@@ -118,6 +136,7 @@ class TForm1 : public QWidget {
   void show_error(const QString& message);
   void report(const QString& message, const QString& hint);
   void start_from_key();
+  void print_report(const PrintedReport& report);
   int scaled(int design_pixels) const;
 
   const Variant& variant_;

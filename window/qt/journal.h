@@ -1,13 +1,20 @@
-// The journal's window: the session's runs in a table X | Y (and the message of a failed run),
-// newest last, that copies into a spreadsheet and saves as CSV; the station core keeps the rows.
+// The journal's window: the session's runs in a report table (the factor and the response with
+// their units, and the message of a failed run) that sorts by X, loses the rows chosen or all of
+// them, copies into a spreadsheet and saves as CSV; the station core keeps the rows and decides.
+// The table sits in a splitter, where other views of the rows can take their place beside it.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
+#include <vector>
 
 class QPushButton;
+class QSplitter;
 class QTableWidget;
+
+#include "variants/variants.h"
 
 namespace motorlab {
 
@@ -23,7 +30,7 @@ struct JournalEntry {
 };
 
 // The rows as a spreadsheet takes them from the clipboard (the core's journal_clipboard_text).
-QString journal_clipboard_text(const QList<JournalEntry>& rows);
+QString journal_clipboard_text(const Variant& v, const QList<JournalEntry>& rows);
 
 class JournalWindow : public QWidget {
   Q_OBJECT
@@ -39,12 +46,21 @@ class JournalWindow : public QWidget {
   void copy_rows();
   // Every row to a CSV file of the user's choosing.
   void save_rows();
+  // The rows by X (again: the other way round), the selected ones removed, all removed.
+  void sort_rows();
+  void delete_rows();
+  void clear_rows();
 
+  QSplitter* splitter;
   QTableWidget* table;
   QPushButton* copy_button;
   QPushButton* save_button;
+  QPushButton* delete_button;
+  QPushButton* clear_button;
 
  private:
+  std::vector<std::size_t> selected_rows() const;
+
   StationCore& core_;
 };
 
