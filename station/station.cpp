@@ -113,6 +113,7 @@ void StationCore::start(std::string_view factor_text) {
   show_chart();
   running_ = false;
 
+  if (!run.failure) recent_.keep(run.factor, points_.points());
   last_run_ = std::move(run);
   record_run(*last_run_);
   if (last_run_->failure) view_.show_error(ErrorReport{*last_run_->failure, hint});
@@ -124,6 +125,7 @@ void StationCore::start(std::string_view factor_text) {
 
 bool StationCore::may_close() {
   if (running_) close_requested_ = true;
+  cancel_series();
   return !running_;
 }
 

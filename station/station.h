@@ -17,6 +17,8 @@
 #include "station/chart_axes.h"
 #include "station/chart_points.h"
 #include "station/journal.h"
+#include "station/recent_curves.h"
+#include "station/series.h"
 #include "station/texts.h"
 #include "variants/variants.h"
 
@@ -46,6 +48,11 @@ class StationView {
   virtual void put_on_clipboard(const std::string& text) = 0;
   // Closes the window (a close the core held during a run).
   virtual void close() = 0;
+  // Asks for a series of runs, starting from `dialog.texts`; none when the user cancelled.
+  virtual std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) = 0;
+  // How far the series under way is (the view offers to cancel it meanwhile); none once it is
+  // over.
+  virtual void show_series_progress(std::optional<SeriesProgress> progress) = 0;
 
  protected:
   ~StationView() = default;
@@ -67,9 +74,23 @@ class StationCore {
   // step; the outcome goes to the view, an error with its hint, and to the journal. During a
   // run it does nothing.
   void start(std::string_view factor_text);
+  // A run or a series is under way.
   bool running() const { return running_; }
-  // Whether the window may close now: not during a run, whose end then closes it.
+  // Whether the window may close now: not during a run, whose end then closes it, nor during a
+  // series, which is cancelled first.
   bool may_close();
+
+  // Asks the view for a series of runs and runs it: each run in an engine of its own on a worker
+  // thread (series_jobs of them, 0: one per core), while this thread hands the view each row in
+  // factor order as soon as the rows before it are there, and services the view in between.
+  // A failed run gives its row with its message and the series goes on. At the end the chart and
+  // the response show the series' last run. Texts that are no series are reported and asked
+  // again. During a run or a series it does nothing.
+  void start_series();
+  bool series_running() const { return series_ != nullptr; }
+  // Stops the series under way: runs cut short leave no row, the rows done stay.
+  void cancel_series();
+  int series_jobs = 0;
   // During a run the chart takes new points at most this often; the window itself is serviced
   // every 500 steps regardless.
   std::chrono::milliseconds chart_refresh{100};
@@ -84,6 +105,9 @@ class StationCore {
   bool has_last_run() const { return last_run_.has_value(); }
   // The runs of this session, oldest first.
   const std::vector<JournalRow>& journal() const { return journal_; }
+
+  // The curves of the last runs that completed, the latest last, with their factor texts.
+  const RecentCurves& recent_curves() const { return recent_; }
 
   // What the menus and the journal's window do. Each save asks for a file name in the folder
   // of the last save (at first the home folder); a save that fails is reported and loses
@@ -120,7 +144,10 @@ class StationCore {
   std::string response_;  // the response shown, empty when none
   std::optional<LastRun> last_run_;
   std::vector<JournalRow> journal_;
-  std::string last_folder_;  // where the last file was saved
+  RecentCurves recent_;
+  SeriesRun* series_ = nullptr;              // the series under way
+  std::optional<SeriesTexts> series_texts_;  // what the last series was asked with
+  std::string last_folder_;                  // where the last file was saved
   bool running_ = false;
   bool close_requested_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "station/field.h"
+#include "station/series.h"
 
 namespace motorlab {
 namespace {
@@ -54,6 +55,20 @@ std::optional<PictureFormat> picture_format_of(std::string_view file_name) {
   if (ends_with_ignoring_case(file_name, ".svg")) return PictureFormat::svg;
   if (ends_with_ignoring_case(file_name, ".png")) return PictureFormat::png;
   return std::nullopt;
+}
+
+std::string series_count_error(std::string_view text) {
+  return "Число опытов «" + std::string(trimmed(text)) + "» — не целое число от " +
+         std::to_string(series_count_min) + " до " + std::to_string(series_count_max);
+}
+
+std::string series_count_hint() {
+  return "Введите, сколько опытов сделать: от " + std::to_string(series_count_min) + " до " +
+         std::to_string(series_count_max) + ", например 11.";
+}
+
+std::string series_progress_text(std::size_t done, std::size_t count) {
+  return "Серия: " + std::to_string(done) + " из " + std::to_string(count);
 }
 
 }  // namespace motorlab

@@ -3,6 +3,7 @@
 // the views show them as they are.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,5 +62,25 @@ enum class PictureFormat { png, svg };
 std::optional<PictureFormat> picture_format_of(std::string_view file_name);
 inline constexpr std::string_view picture_name_error =
     "the picture's name must end in .svg or .png";
+
+// The series of runs: its menu item (Ctrl+R), its dialog, its progress and its errors.
+namespace series_text {
+inline constexpr std::string_view action = "Серия…";
+inline constexpr std::string_view caption = "Серия опытов";
+inline constexpr std::string_view from = "От:";
+inline constexpr std::string_view to = "До:";
+inline constexpr std::string_view count = "Число опытов:";
+inline constexpr std::string_view run = "Пуск";
+inline constexpr std::string_view cancel = "Отмена";
+inline constexpr std::string_view cancel_hint =
+    "Остановить серию; сделанные опыты остаются в журнале";
+}  // namespace series_text
+
+// A number of runs a series cannot have, and what to type instead.
+std::string series_count_error(std::string_view text);
+std::string series_count_hint();
+
+// What the progress of a series says: "Серия: 3 из 20".
+std::string series_progress_text(std::size_t done, std::size_t count);
 
 }  // namespace motorlab

@@ -46,6 +46,16 @@ class FakeView final : public StationView {
   void journal_changed() override { ++journal_changes; }
   void put_on_clipboard(const std::string& text) override { clipboard = text; }
   void close() override { ++closes; }
+  std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override {
+    series_asked.push_back(dialog);
+    if (series_answers.empty()) return std::nullopt;
+    std::optional<SeriesTexts> answer = series_answers.front();
+    series_answers.pop_front();
+    return answer;
+  }
+  void show_series_progress(std::optional<SeriesProgress> shown) override {
+    if (progress.empty() || progress.back() != shown) progress.push_back(shown);
+  }
 
   int columns = 700;
   std::function<void()> during_run;  // at each servicing
@@ -59,6 +69,9 @@ class FakeView final : public StationView {
   std::deque<std::string> answers;  // file names to answer with, "" to cancel
   std::vector<PictureFormat> pictures;
   std::string clipboard;
+  std::vector<SeriesDialog> series_asked;
+  std::deque<std::optional<SeriesTexts>> series_answers;  // none: the dialog cancelled
+  std::vector<std::optional<SeriesProgress>> progress;    // each change
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;
 };
 

@@ -156,12 +156,14 @@ TEST_P(EveryStation, ShowsItsRow) {
 
   // Created (and so stacked) in this order; Tab walks the four controls in this order.
   QList<QWidget*> stacking = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  stacking.removeIf([](const QWidget* w) { return w->isWindow(); });  // the context menus
+  // Not the context menus, nor the progress of a series, shown only while one runs.
+  stacking.removeIf([](const QWidget* w) { return w->isWindow() || w->isHidden(); });
   EXPECT_EQ(stacking,
             (QList<QWidget*>{f.Label1, f.Label2, f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
   QList<QWidget*> tab_order{f.Button1};
   for (QWidget* w = f.Button1->nextInFocusChain(); w != f.Button1; w = w->nextInFocusChain()) {
-    if (w->focusPolicy() & Qt::TabFocus && w->focusProxy() == nullptr) tab_order << w;
+    if (w->focusPolicy() & Qt::TabFocus && w->focusProxy() == nullptr && !w->isHidden())
+      tab_order << w;
   }
   EXPECT_EQ(tab_order, (QList<QWidget*>{f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
 

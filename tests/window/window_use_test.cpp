@@ -120,7 +120,7 @@ TEST(Enter, InTheFieldAndOnStartRunsAsStartDoesAndDuringARunNothing) {
 
 // --- Context menus ---------------------------------------------------------------------------
 
-TEST(ContextMenus, OfferCopyJournalSaveAndAbout) {
+TEST(ContextMenus, OfferCopyJournalSeriesSaveAndAbout) {
   Station s("motorlab-8");
   const auto texts = [](const QMenu* menu) {
     QStringList t;
@@ -130,9 +130,9 @@ TEST(ContextMenus, OfferCopyJournalSaveAndAbout) {
     return t;
   };
   EXPECT_EQ(texts(s.form.response_menu),
-            (QStringList{"Копировать", "Журнал опытов…", "О программе"}));
+            (QStringList{"Копировать", "Журнал опытов…", "Серия…", "О программе"}));
   EXPECT_EQ(texts(s.form.chart_menu), (QStringList{"Сохранить график…", "Сохранить точки…",
-                                                   "Журнал опытов…", "О программе"}));
+                                                   "Журнал опытов…", "Серия…", "О программе"}));
 }
 
 TEST(ContextMenus, CopyAndCtrlCGiveTheWholeResponse) {

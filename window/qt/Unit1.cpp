@@ -5,8 +5,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QFormLayout>
 #include <QGraphicsLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,10 +21,12 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -99,6 +104,36 @@ QList<QPointF> without_level_runs(const QList<QPointF>& points) {
   return qpoints_of(without_level_runs(chart_points_of(points)));
 }
 
+namespace {
+
+// The series dialog: the factor's caption above its two ends and the number of runs.
+std::optional<SeriesTexts> series_dialog(const SeriesDialog& d, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(to_qstring(d.caption));
+  auto* from = new QLineEdit(to_qstring(d.texts.from), &dialog);
+  auto* to = new QLineEdit(to_qstring(d.texts.to), &dialog);
+  auto* count = new QLineEdit(to_qstring(d.texts.count), &dialog);
+  auto* fields = new QFormLayout;
+  fields->addRow(to_qstring(series_text::from), from);
+  fields->addRow(to_qstring(series_text::to), to);
+  fields->addRow(to_qstring(series_text::count), count);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(to_qstring(series_text::run), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(to_qstring(series_text::cancel), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(to_qstring(d.factor_caption), &dialog));
+  layout->addLayout(fields);
+  layout->addWidget(buttons);
+  from->selectAll();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return SeriesTexts{from->text().toStdString(), to->text().toStdString(),
+                     count->text().toStdString()};
+}
+
+}  // namespace
+
 QPoint place_inside(const QRect& frame, const QRect& available) {
   const ScreenPoint at = place_inside(screen_rect(frame), screen_rect(available));
   return QPoint(at.x, at.y);
@@ -166,6 +201,14 @@ class TForm1::View final : public StationView {
 
   void close() override { form_.close(); }
 
+  std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override {
+    return form_.ask_series(dialog);
+  }
+
+  void show_series_progress(std::optional<SeriesProgress> progress) override {
+    form_.show_series_progress(progress);
+  }
+
  private:
   TForm1& form_;
 };
@@ -210,6 +253,7 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
             [&](const QString& filter) { dialog.setDefaultSuffix(ending_of(filter)); });
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
+  ask_series = [this](const SeriesDialog& d) { return series_dialog(d, this); };
 }
 
 TForm1::~TForm1() = default;
@@ -282,6 +326,18 @@ void TForm1::build_controls() {
   setTabOrder(Chart1, Edit1);
   Button1->setFocus();
 
+  // Beside Start, shown only while a series runs: the designed window has neither.
+  series_progress = new QProgressBar(this);
+  series_progress->setGeometry(scaled(160), scaled(492), scaled(300), scaled(25));
+  series_progress->setTextVisible(true);
+  series_progress->hide();
+  series_cancel = new QPushButton(to_qstring(series_text::cancel), this);
+  series_cancel->setToolTip(to_qstring(series_text::cancel_hint));
+  series_cancel->setGeometry(scaled(472), scaled(488), scaled(81), scaled(33));
+  series_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  series_cancel->hide();
+  connect(series_cancel, &QPushButton::clicked, this, &TForm1::cancel_series);
+
   // Enter runs the experiment as Start does, in the field and on Start.
   connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::start_from_key);
   Button1->installEventFilter(this);
@@ -300,6 +356,8 @@ void TForm1::build_menus() {
   ListBox1->addAction(copy);  // Ctrl+C on the list copies the whole line too
   action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  action(response_menu, to_qstring(series_text::action), &TForm1::start_series)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   response_menu->addSeparator();
   action(response_menu, to_qstring(action_text::about), &TForm1::show_about);
 
@@ -308,6 +366,8 @@ void TForm1::build_menus() {
   action(chart_menu, to_qstring(action_text::save_points), &TForm1::save_points);
   action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  action(chart_menu, to_qstring(series_text::action), &TForm1::start_series)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   chart_menu->addSeparator();
   action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
@@ -327,6 +387,8 @@ void TForm1::build_menus() {
 
   auto* journal_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), this);
   connect(journal_key, &QShortcut::activated, this, &TForm1::show_journal);
+  auto* series_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  connect(series_key, &QShortcut::activated, this, &TForm1::start_series);
 }
 
 void TForm1::build_chart() {
@@ -432,6 +494,30 @@ void TForm1::show_journal() {
   journal_window_->show();
   journal_window_->raise();
   journal_window_->activateWindow();
+}
+
+void TForm1::start_series() {
+  const bool start_had_focus = Button1->hasFocus();
+  core_.start_series();
+  if (start_had_focus) Button1->setFocus();
+}
+
+void TForm1::cancel_series() {
+  core_.cancel_series();
+}
+
+void TForm1::show_series_progress(std::optional<SeriesProgress> progress) {
+  if (!progress) {
+    series_progress->hide();
+    series_cancel->hide();
+    return;
+  }
+  series_progress->setRange(0, static_cast<int>(progress->count));
+  series_progress->setValue(static_cast<int>(progress->done));
+  series_progress->setFormat(
+      QString::fromStdString(series_progress_text(progress->done, progress->count)));
+  series_progress->show();
+  series_cancel->show();
 }
 
 void TForm1::show_about() {

@@ -25,6 +25,7 @@ class QLineEdit;
 class QLineSeries;
 class QListWidget;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QValueAxis;
 
@@ -78,7 +79,17 @@ class TForm1 : public QWidget {
   std::function<QString(const QString& caption, const QString& filters, const QString& suggested)>
       choose_file_to_save;
 
+  // Asks for a series of runs: a dialog with the two ends and the number of runs unless
+  // replaced; none when the user cancelled.
+  std::function<std::optional<SeriesTexts>(const SeriesDialog& dialog)> ask_series;
+
+  // A run or a series is under way.
   bool running() const { return core_.running(); }
+  bool series_running() const { return core_.series_running(); }
+
+  // Beside Start while a series runs, hidden otherwise: how far it is, and its "Отмена".
+  QProgressBar* series_progress = nullptr;
+  QPushButton* series_cancel = nullptr;
 
   // Every point of the latest run (the chart shows what its pixels can of them), a copy.
   QList<QPointF> chart_points() const;
@@ -93,6 +104,9 @@ class TForm1 : public QWidget {
   void save_points();
   void show_journal();
   void show_about();
+  // Asks for a series and runs it (Ctrl+R); the window answers meanwhile, Start waits.
+  void start_series();
+  void cancel_series();
 
   // During a run the chart takes new points at most this often (ms), as from the next Start;
   // the window itself is serviced every 500 steps regardless.
@@ -115,6 +129,7 @@ class TForm1 : public QWidget {
   void show_error(const QString& message);
   void report(const QString& message, const QString& hint);
   void start_from_key();
+  void show_series_progress(std::optional<SeriesProgress> progress);
   int scaled(int design_pixels) const;
 
   const Variant& variant_;

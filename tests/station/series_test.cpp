@@ -1,0 +1,285 @@
+// Series of runs: the grid and the dialog's texts, the worker pool's order, and the station core
+// running a series through a fake view (order, a failing factor in the middle, cancel, close);
+// the curves kept for comparison and the journal's Y(X) curve.
+#include "station/series.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "station/journal_curve.h"
+#include "station/station.h"
+#include "tests/station/fake_view.h"
+#include "tests/support/station_names.h"
+
+namespace motorlab {
+namespace {
+
+using testing::FakeView;
+using testing::station;
+
+// A station core on a fake view that answers the series dialog with `texts`.
+struct Station {
+  explicit Station(std::string_view name, NumberFormat format = {','})
+      : core(station(name), format, view) {}
+  void series(const SeriesTexts& texts) {
+    view.series_answers.push_back(texts);
+    core.start_series();
+  }
+  FakeView view;
+  StationCore core;
+};
+
+// What one press of Start gives for `factor`: the journal row (time aside), the points.
+struct Single {
+  JournalRow row;
+  std::vector<ChartPoint> points;
+};
+
+Single single_run(std::string_view name, std::string_view factor) {
+  Station s(name);
+  s.core.start(factor);
+  JournalRow row = s.core.journal().at(0);
+  row.time.clear();
+  return Single{row, s.core.chart_points().points()};
+}
+
+std::vector<std::string> factors_of(const std::vector<JournalRow>& rows) {
+  std::vector<std::string> f;
+  for (const JournalRow& r : rows)
+    f.push_back(r.factor);
+  return f;
+}
+
+// --- The grid and the dialog's texts ------------------------------------------------------
+
+TEST(SeriesGrid, BothEndsExactAndEvenSteps) {
+  const std::vector<real> g = series_grid(0.03L, 0.04L, 6);
+  ASSERT_EQ(g.size(), 6u);
+  EXPECT_EQ(g.front(), 0.03L);
+  EXPECT_EQ(g.back(), 0.04L);
+  EXPECT_EQ(g[1], 0.03L + (0.04L - 0.03L) * 1 / 5);
+  const std::vector<real> down = series_grid(1.0L, -1.0L, 3);
+  EXPECT_EQ(down, (std::vector<real>{1.0L, 0.0L, -1.0L}));
+}
+
+TEST(SeriesFactors, TextsAsTypedOrWhatIsWrongWithThem) {
+  const Variant& v = station("motorlab-8");
+  using Factors = std::vector<std::string>;
+  EXPECT_EQ(std::get<Factors>(series_factors(v, {"0,03", " 0,04 ", " 3 "}, {','})),
+            (Factors{"0,03", "0,035", "0,04"}));
+  EXPECT_EQ(std::get<Factors>(series_factors(v, {"0.1", "0.2", "4"}, {'.'})),
+            (Factors{"0.1", "0.133333333333333", "0.166666666666667", "0.2"}));
+  const ErrorReport bad_number{"'0.03' is not a valid floating point value",
+                               "Введите число; десятичный разделитель — запятая, например 0,0368."};
+  EXPECT_EQ(std::get<ErrorReport>(series_factors(v, {"0.03", "0,04", "3"}, {','})), bad_number);
+  EXPECT_EQ(std::get<ErrorReport>(series_factors(v, {"0,03", "", "3"}, {','})).message,
+            "'' is not a valid floating point value");
+  for (const char* count : {"1", "1001", "abc", "", "2,5", "-3", "99999999999"}) {
+    SCOPED_TRACE(count);
+    const auto read = series_factors(v, {"0,03", "0,04", count}, {','});
+    ASSERT_TRUE(std::holds_alternative<ErrorReport>(read));
+    EXPECT_EQ(
+        std::get<ErrorReport>(read),
+        (ErrorReport{"Число опытов «" + std::string(count) + "» — не целое число от 2 до 1000",
+                     "Введите, сколько опытов сделать: от 2 до 1000, например 11."}));
+  }
+  EXPECT_EQ(series_defaults(v, {','}), (SeriesTexts{"0,0184", "0,0552", "11"}));
+}
+
+// --- The worker pool ----------------------------------------------------------------------
+
+// A run that fails at once ends before the slow one before it, and still comes after it.
+TEST(SeriesRun, GivesTheOutcomesInFactorOrder) {
+  SeriesRun series(station("motorlab-8"), {','}, {"0,0368", "abc", "0,03", "1"}, 3);
+  std::vector<SeriesOutcome> got;
+  while (!series.over()) {
+    for (SeriesOutcome& o : series.take_ready(std::chrono::milliseconds(50)))
+      got.push_back(std::move(o));
+  }
+  ASSERT_EQ(got.size(), 4u);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i].index, i);
+  EXPECT_EQ(got[1].failure, "'abc' is not a valid floating point value");
+  EXPECT_FALSE(got[1].factor_is_number);
+  EXPECT_EQ(got[3].failure, "Invalid floating point operation");
+  EXPECT_TRUE(got[3].factor_is_number);
+  EXPECT_EQ(got[0].points.points(), single_run("motorlab-8", "0,0368").points);
+  EXPECT_EQ(series.ended(), 4u);
+}
+
+TEST(SeriesRun, AStopEndsTheRunsUnderWayAndStartsNoMore) {
+  const std::vector<std::string> factors(12, "0,0368");
+  SeriesRun series(station("motorlab-8"), {','}, factors, 2);
+  series.stop();
+  std::size_t outcomes = 0;
+  while (!series.over())
+    outcomes += series.take_ready(std::chrono::milliseconds(50)).size();
+  EXPECT_LT(outcomes, factors.size());
+  EXPECT_EQ(outcomes, series.ended());
+}
+
+// --- A series in the station --------------------------------------------------------------
+
+// Each row is what Start gives for its factor text, bit for bit; the rows come in factor order
+// whatever order the four workers end them in; the chart and the response show the last run.
+TEST(Series, RowsInFactorOrderEachAsStartGivesIt) {
+  Station s("motorlab-8");
+  s.core.series_jobs = 4;
+  s.series({"0,03", "0,04", "9"});
+  EXPECT_TRUE(s.view.errors.empty());
+  ASSERT_EQ(s.view.series_asked.size(), 1u);
+  EXPECT_EQ(s.view.series_asked[0], (SeriesDialog{"Серия опытов",
+                                                  "Диаметр тарелки вп. клапана, м. (Х)",
+                                                  {"0,0184", "0,0552", "11"}}));
+  const std::vector<std::string> grid{"0,03",    "0,03125", "0,0325",  "0,03375", "0,035",
+                                      "0,03625", "0,0375",  "0,03875", "0,04"};
+  EXPECT_EQ(factors_of(s.core.journal()), grid);
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    JournalRow row = s.core.journal()[i];
+    row.time.clear();
+    EXPECT_EQ(row, single_run("motorlab-8", grid[i]).row) << grid[i];
+  }
+  EXPECT_EQ(s.view.journal_changes, 9);
+
+  const Single last = single_run("motorlab-8", "0,04");
+  EXPECT_EQ(s.core.chart_points().points(), last.points);
+  EXPECT_FALSE(s.view.chart.empty());
+  EXPECT_EQ(s.view.response, last.row.response);
+  EXPECT_TRUE(s.view.start_enabled);
+  EXPECT_FALSE(s.core.running());
+  EXPECT_FALSE(s.core.series_running());
+  ASSERT_GE(s.view.progress.size(), 2u);
+  EXPECT_EQ(s.view.progress.front(), (SeriesProgress{0, 9}));
+  EXPECT_EQ(s.view.progress[s.view.progress.size() - 2], (SeriesProgress{9, 9}));
+  EXPECT_EQ(s.view.progress.back(), std::nullopt);
+
+  // The next series offers what this one was asked with.
+  s.core.start_series();
+  EXPECT_EQ(s.view.series_asked.back().texts, (SeriesTexts{"0,03", "0,04", "9"}));
+}
+
+// 0,58 m is a valve the model cannot finish with, between two it can: its row says why, no box
+// interrupts the series, and the runs after it go on.
+TEST(Series, AFailingFactorInTheMiddleGivesItsRowAndTheSeriesGoesOn) {
+  Station s("motorlab-8");
+  s.series({"0,56", "0,6", "3"});
+  const Single failing = single_run("motorlab-8", "0,58");
+  ASSERT_FALSE(failing.row.message.empty());
+  ASSERT_EQ(s.core.journal().size(), 3u);
+  EXPECT_EQ(factors_of(s.core.journal()), (std::vector<std::string>{"0,56", "0,58", "0,6"}));
+  EXPECT_EQ(s.core.journal()[1].message, failing.row.message);
+  EXPECT_EQ(s.core.journal()[1].response, "");
+  EXPECT_FALSE(s.core.journal()[0].response.empty());
+  EXPECT_FALSE(s.core.journal()[2].response.empty());
+  EXPECT_TRUE(s.view.errors.empty());
+  EXPECT_EQ(s.core.recent_curves().curves().size(), 2u);
+}
+
+// Texts that are no series are reported and asked again as typed; a cancelled dialog runs
+// nothing.
+TEST(Series, WrongTextsAreAskedAgainAndACancelRunsNothing) {
+  Station s("motorlab-8");
+  s.view.series_answers = {SeriesTexts{"0,03", "x", "3"}, std::nullopt};
+  s.core.start_series();
+  ASSERT_EQ(s.view.series_asked.size(), 2u);
+  EXPECT_EQ(s.view.series_asked[1].texts, (SeriesTexts{"0,03", "x", "3"}));
+  ASSERT_EQ(s.view.errors.size(), 1u);
+  EXPECT_EQ(s.view.errors[0].message, "'x' is not a valid floating point value");
+  EXPECT_TRUE(s.core.journal().empty());
+  EXPECT_EQ(s.view.clears, 0);
+  EXPECT_TRUE(s.view.progress.empty());
+}
+
+// A cancel keeps the rows done, in factor order, and ends the series long before its end; Start
+// and another series wait meanwhile.
+TEST(Series, ACancelKeepsTheRowsDone) {
+  Station s("motorlab-8");
+  s.core.series_jobs = 2;
+  bool start_enabled_during = true;
+  s.view.during_run = [&] {
+    start_enabled_during = s.view.start_enabled;
+    s.core.start("0,0368");  // ignored
+    s.core.start_series();   // ignored
+    if (s.core.journal().size() >= 2) s.core.cancel_series();
+  };
+  s.series({"0,02", "0,05", "200"});
+  const std::vector<JournalRow>& rows = s.core.journal();
+  EXPECT_GE(rows.size(), 2u);
+  EXPECT_LT(rows.size(), 20u);
+  EXPECT_FALSE(start_enabled_during);
+  EXPECT_EQ(s.view.series_asked.size(), 1u);
+  std::vector<std::string> grid;
+  for (real x : series_grid(0.02L, 0.05L, 200))
+    grid.push_back(format_real(x, {','}));
+  // Each row is one of the grid's, in order; none of a run cut short.
+  std::size_t at = 0;
+  for (const JournalRow& r : rows) {
+    while (at < grid.size() && grid[at] != r.factor)
+      ++at;
+    ASSERT_LT(at, grid.size()) << r.factor << " out of order";
+    ++at;
+    EXPECT_TRUE(r.message.empty()) << r.message;
+  }
+  EXPECT_EQ(s.view.response, rows.back().response);
+  EXPECT_TRUE(s.view.start_enabled);
+  EXPECT_EQ(s.view.progress.back(), std::nullopt);
+}
+
+// A close asked for during a series cancels it, and the window closes once it is over.
+TEST(Series, ACloseCancelsTheSeriesThenCloses) {
+  Station s("motorlab-8");
+  bool may_close = true;
+  s.view.during_run = [&] {
+    if (!s.core.journal().empty()) may_close = may_close && s.core.may_close();
+    EXPECT_EQ(s.view.closes, 0);
+  };
+  s.series({"0,02", "0,05", "200"});
+  EXPECT_FALSE(may_close);
+  EXPECT_LT(s.core.journal().size(), 40u);
+  EXPECT_EQ(s.view.closes, 1);
+  EXPECT_TRUE(s.core.may_close());
+}
+
+// --- What a comparison can show -----------------------------------------------------------
+
+TEST(RecentCurves, TheLastFourRunsThatCompletedOldestFirst) {
+  Station s("motorlab-8");
+  for (std::string_view f : {"0,02", "0,025", "0,03", "1", "0,035", "abc", "0,04"})
+    s.core.start(f);
+  const auto& curves = s.core.recent_curves().curves();
+  ASSERT_EQ(curves.size(), 4u);
+  std::vector<std::string> factors;
+  for (const RecentCurve& c : curves)
+    factors.push_back(c.factor);
+  EXPECT_EQ(factors, (std::vector<std::string>{"0,025", "0,03", "0,035", "0,04"}));
+  EXPECT_EQ(curves.back().points, s.core.chart_points().points());
+  EXPECT_EQ(curves.front().points, single_run("motorlab-8", "0,025").points);
+}
+
+// --- The journal's Y(X) curve -------------------------------------------------------------
+
+TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {
+  const std::vector<JournalRow> rows{
+      {"10:00:00", "0,04", "0,5", "", true},
+      {"10:00:01", "abc", "", "'abc' is not a valid floating point value", false},
+      {"10:00:02", "0,02", "0,3", "", true},
+      {"10:00:03", "1", "", "Invalid floating point operation", true},
+      {"10:00:04", " 0,03 ", "0,55", "", true},
+      {"10:00:05", "0,05", "0,55", "", true},
+      {"10:00:06", "0,01", "-1,5e-05", "", true},
+  };
+  const JournalCurve c = journal_curve(rows, {','});
+  EXPECT_EQ(c.points, (std::vector<ChartPoint>{
+                          {0.01, -1.5e-05}, {0.02, 0.3}, {0.03, 0.55}, {0.04, 0.5}, {0.05, 0.55}}));
+  EXPECT_EQ(c.highest, 2u);  // the first of the two largest
+
+  EXPECT_EQ(journal_curve({}, {','}), JournalCurve{});
+  EXPECT_EQ(journal_curve(std::span(rows).subspan(1, 1), {','}).highest, std::nullopt);
+}
+
+}  // namespace
+}  // namespace motorlab
