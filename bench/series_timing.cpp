@@ -40,6 +40,7 @@ class QuietView final : public motorlab::StationView {
     return texts_;
   }
   void show_series_progress(std::optional<motorlab::SeriesProgress>) override {}
+  void show_comparison(const motorlab::ChartComparison&) override {}
 
  private:
   motorlab::SeriesTexts texts_;

@@ -4,8 +4,9 @@
 
 namespace motorlab {
 
-void RecentCurves::keep(std::string factor, std::span<const ChartPoint> points) {
-  curves_.push_back(RecentCurve{std::move(factor), {points.begin(), points.end()}});
+void RecentCurves::keep(std::string factor, const ChartPoints& points) {
+  if (points.empty()) return;
+  curves_.push_back(RecentCurve{std::move(factor), points.points(), points.bounds()});
   while (curves_.size() > capacity)
     curves_.pop_front();
 }

@@ -15,7 +15,24 @@ namespace motorlab {
 struct RecentCurve {
   std::string factor;
   std::vector<ChartPoint> points;
+  ChartBounds bounds;  // of the points, which are never none
   bool operator==(const RecentCurve&) const = default;
+};
+
+// An earlier run's curve as a comparison shows it: reduced to the chart's columns, with its
+// label for the legend.
+struct ComparedCurve {
+  std::string label;  // "X = 0,03"
+  std::vector<ChartPoint> drawn;
+  bool operator==(const ComparedCurve&) const = default;
+};
+
+// What a chart compares with the run it shows, the latest last; none when comparison is off.
+// `current` labels the run shown, empty when it has no curve.
+struct ChartComparison {
+  std::vector<ComparedCurve> earlier;
+  std::string current;
+  bool operator==(const ChartComparison&) const = default;
 };
 
 // The latest `capacity` curves, oldest first: a new one pushes the oldest out.
@@ -23,7 +40,8 @@ class RecentCurves {
  public:
   static constexpr std::size_t capacity = 4;
 
-  void keep(std::string factor, std::span<const ChartPoint> points);
+  // A curve without points is not kept.
+  void keep(std::string factor, const ChartPoints& points);
   const std::deque<RecentCurve>& curves() const { return curves_; }
   bool empty() const { return curves_.empty(); }
 

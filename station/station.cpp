@@ -97,6 +97,7 @@ void StationCore::start(std::string_view factor_text) {
   LastRun run{std::string(factor_text), true, std::nullopt, 0};
   std::string hint;
   running_ = true;
+  current_kept_ = false;
   Run window(*this);
   try {
     run.response = run_experiment(model_, variant_, factor_text, format_, window);
@@ -113,8 +114,10 @@ void StationCore::start(std::string_view factor_text) {
   show_chart();
   running_ = false;
 
-  if (!run.failure) recent_.keep(run.factor, points_.points());
+  if (!run.failure) recent_.keep(run.factor, points_);
+  current_kept_ = !run.failure && !points_.empty();
   last_run_ = std::move(run);
+  if (comparison_) show_comparison();  // the axes already span the curves compared
   record_run(*last_run_);
   if (last_run_->failure) view_.show_error(ErrorReport{*last_run_->failure, hint});
   if (close_requested_) {
@@ -133,18 +136,62 @@ bool StationCore::may_close() {
 // the points inside level stretches: a view's series costs time in proportion to its points at
 // every change and at every repaint.
 void StationCore::show_chart() {
+  std::optional<ChartBounds> b;
+  if (!points_.empty()) b = points_.bounds();
+  for (const RecentCurve* c : earlier_curves())
+    b = b ? united(*b, c->bounds) : c->bounds;
   if (points_.empty()) {
-    view_.show_chart({}, ChartAxes{});
+    view_.show_chart({}, b ? chart_axes(*b) : ChartAxes{});
     return;
   }
-  const ChartBounds b = points_.bounds();
   const std::vector<ChartPoint> drawn =
-      without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, view_.chart_columns()));
-  view_.show_chart(drawn, chart_axes(b));
+      without_level_runs(drawn_points(points_.points(), b->min_x, b->max_x, view_.chart_columns()));
+  view_.show_chart(drawn, chart_axes(*b));
+}
+
+// The curves shown beside the latest run: recent_'s last ones before it.
+std::vector<const RecentCurve*> StationCore::earlier_curves() const {
+  std::vector<const RecentCurve*> earlier;
+  if (!comparison_) return earlier;
+  const auto& curves = recent_.curves();
+  const std::size_t end = curves.size() - (current_kept_ ? 1 : 0);
+  const std::size_t count = std::min(end, RecentCurves::capacity - 1);
+  for (std::size_t i = end - count; i < end; ++i)
+    earlier.push_back(&curves[i]);
+  return earlier;
+}
+
+// On the x range show_chart gave the axes.
+void StationCore::show_comparison() {
+  ChartComparison c;
+  const std::vector<const RecentCurve*> earlier = earlier_curves();
+  if (comparison_) {
+    std::optional<ChartBounds> b;
+    if (!points_.empty()) b = points_.bounds();
+    for (const RecentCurve* r : earlier)
+      b = b ? united(*b, r->bounds) : r->bounds;
+    for (const RecentCurve* r : earlier) {
+      c.earlier.push_back(ComparedCurve{
+          comparison_label(r->factor),
+          without_level_runs(drawn_points(r->points, b->min_x, b->max_x, view_.chart_columns()))});
+    }
+    if (!points_.empty() && last_run_) c.current = comparison_label(last_run_->factor);
+  }
+  view_.show_comparison(c);
+}
+
+void StationCore::set_comparison(bool on) {
+  if (comparison_ == on) return;
+  comparison_ = on;
+  if (running_) return;  // the run's end shows it
+  show_chart();
+  show_comparison();
 }
 
 void StationCore::chart_resized() {
-  if (!running_) show_chart();
+  if (running_) return;
+  show_chart();
+  if (comparison_) show_comparison();
 }
 
 void StationCore::record_run(const LastRun& run) {

@@ -53,6 +53,9 @@ class StationView {
   // How far the series under way is (the view offers to cancel it meanwhile); none once it is
   // over.
   virtual void show_series_progress(std::optional<SeriesProgress> progress) = 0;
+  // The earlier runs' curves beside the one shown, on the axes of the last show_chart; none
+  // (comparison off) takes them away.
+  virtual void show_comparison(const ChartComparison& comparison) = 0;
 
  protected:
   ~StationView() = default;
@@ -108,6 +111,11 @@ class StationCore {
 
   // The curves of the last runs that completed, the latest last, with their factor texts.
   const RecentCurves& recent_curves() const { return recent_; }
+  // Comparison: the chart keeps the curves of the runs before the one it shows (as many as
+  // recent_curves holds, but one), each with its factor in a legend, and its axes span them all.
+  // Off at first, when the chart shows the latest run alone.
+  void set_comparison(bool on);
+  bool comparison() const { return comparison_; }
 
   // What the menus and the journal's window do. Each save asks for a file name in the folder
   // of the last save (at first the home folder); a save that fails is reported and loses
@@ -132,6 +140,8 @@ class StationCore {
   };
 
   void show_chart();
+  std::vector<const RecentCurve*> earlier_curves() const;
+  void show_comparison();
   void record_run(const LastRun& run);
   void save(const SaveDialog& dialog,
             const std::function<std::string(const std::string& path)>& contents);
@@ -145,6 +155,8 @@ class StationCore {
   std::optional<LastRun> last_run_;
   std::vector<JournalRow> journal_;
   RecentCurves recent_;
+  bool current_kept_ = false;  // the run shown is recent_'s latest
+  bool comparison_ = false;
   SeriesRun* series_ = nullptr;              // the series under way
   std::optional<SeriesTexts> series_texts_;  // what the last series was asked with
   std::string last_folder_;                  // where the last file was saved

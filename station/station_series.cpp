@@ -37,6 +37,7 @@ void StationCore::start_series() {
   series_texts_ = texts;
 
   running_ = true;
+  current_kept_ = false;
   view_.set_start_enabled(false);
   points_.clear();
   response_.clear();
@@ -52,7 +53,8 @@ void StationCore::start_series() {
       for (SeriesOutcome& run : series.take_ready(series_servicing)) {
         const std::optional<std::string> failure =
             run.failure.empty() ? std::nullopt : std::optional(run.failure);
-        if (!failure) recent_.keep(run.factor, run.points.points());
+        if (!failure) recent_.keep(run.factor, run.points);
+        current_kept_ = !failure && !run.points.empty();
         record_run(LastRun{run.factor, run.factor_is_number, failure, run.response.value_or(0)});
         last = std::move(run);
       }
@@ -81,6 +83,7 @@ void StationCore::start_series() {
     }
   }
   show_chart();
+  if (comparison_) show_comparison();
   view_.set_start_enabled(true);
   running_ = false;
   if (close_requested_) {

@@ -57,6 +57,10 @@ std::optional<PictureFormat> picture_format_of(std::string_view file_name) {
   return std::nullopt;
 }
 
+std::string comparison_label(std::string_view factor) {
+  return "Х = " + std::string(trimmed(factor));  // the Cyrillic letter, as in the captions
+}
+
 std::string series_count_error(std::string_view text) {
   return "Число опытов «" + std::string(trimmed(text)) + "» — не целое число от " +
          std::to_string(series_count_min) + " до " + std::to_string(series_count_max);

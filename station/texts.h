@@ -76,6 +76,12 @@ inline constexpr std::string_view cancel_hint =
     "Остановить серию; сделанные опыты остаются в журнале";
 }  // namespace series_text
 
+// Comparison of the last runs on the chart: its checkable menu item and the legend of a curve.
+namespace comparison_text {
+inline constexpr std::string_view action = "Сравнить с прошлыми опытами";
+}  // namespace comparison_text
+std::string comparison_label(std::string_view factor);  // "Х = 0,03", the factor as typed
+
 // A number of runs a series cannot have, and what to type instead.
 std::string series_count_error(std::string_view text);
 std::string series_count_hint();

@@ -53,6 +53,10 @@ class FakeView final : public StationView {
     series_answers.pop_front();
     return answer;
   }
+  void show_comparison(const ChartComparison& shown) override {
+    comparison = shown;
+    ++comparisons_shown;
+  }
   void show_series_progress(std::optional<SeriesProgress> shown) override {
     if (progress.empty() || progress.back() != shown) progress.push_back(shown);
   }
@@ -72,6 +76,8 @@ class FakeView final : public StationView {
   std::vector<SeriesDialog> series_asked;
   std::deque<std::optional<SeriesTexts>> series_answers;  // none: the dialog cancelled
   std::vector<std::optional<SeriesProgress>> progress;    // each change
+  ChartComparison comparison;
+  int comparisons_shown = 0;
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;
 };
 

@@ -260,6 +260,53 @@ TEST(RecentCurves, TheLastFourRunsThatCompletedOldestFirst) {
   EXPECT_EQ(curves.front().points, single_run("motorlab-8", "0,025").points);
 }
 
+std::vector<std::string> labels_of(const ChartComparison& c) {
+  std::vector<std::string> l;
+  for (const ComparedCurve& e : c.earlier)
+    l.push_back(e.label);
+  return l;
+}
+
+// Off at first: nothing but the latest run. On: up to three earlier curves beside it, on axes
+// that span them all, each labelled with its factor; a failed run has no curve of its own.
+TEST(Comparison, ShowsTheEarlierRunsBesideTheLatestWhenAskedFor) {
+  Station s("motorlab-8");
+  for (std::string_view f : {"0,02", "0,03"})
+    s.core.start(f);
+  EXPECT_FALSE(s.core.comparison());
+  EXPECT_EQ(s.view.comparisons_shown, 0);
+  const ChartBounds own = s.core.chart_points().bounds();
+  EXPECT_EQ(s.view.axes, chart_axes(own));
+
+  s.core.set_comparison(true);
+  EXPECT_EQ(labels_of(s.view.comparison), (std::vector<std::string>{"Х = 0,02"}));
+  EXPECT_EQ(s.view.comparison.current, "Х = 0,03");
+  const RecentCurve& first = s.core.recent_curves().curves().front();
+  const ChartBounds both = united(own, first.bounds);
+  EXPECT_EQ(s.view.axes, chart_axes(both));
+  EXPECT_EQ(s.view.comparison.earlier[0].drawn,
+            without_level_runs(drawn_points(first.points, both.min_x, both.max_x, 700)));
+
+  for (std::string_view f : {"0,04", " 0,05", "0,06"})
+    s.core.start(f);
+  EXPECT_EQ(labels_of(s.view.comparison),
+            (std::vector<std::string>{"Х = 0,03", "Х = 0,04", "Х = 0,05"}));
+  EXPECT_EQ(s.view.comparison.current, "Х = 0,06");
+  s.core.start("abc");
+  EXPECT_EQ(labels_of(s.view.comparison),
+            (std::vector<std::string>{"Х = 0,04", "Х = 0,05", "Х = 0,06"}));
+  EXPECT_EQ(s.view.comparison.current, "");
+
+  s.core.set_comparison(false);
+  EXPECT_EQ(s.view.comparison, ChartComparison{});
+  // A series' last runs are compared as Start's are.
+  s.core.set_comparison(true);
+  s.series({"0,03", "0,04", "5"});
+  EXPECT_EQ(labels_of(s.view.comparison),
+            (std::vector<std::string>{"Х = 0,0325", "Х = 0,035", "Х = 0,0375"}));
+  EXPECT_EQ(s.view.comparison.current, "Х = 0,04");
+}
+
 // --- The journal's Y(X) curve -------------------------------------------------------------
 
 TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {

@@ -209,6 +209,8 @@ class TForm1::View final : public StationView {
     form_.show_series_progress(progress);
   }
 
+  void show_comparison(const ChartComparison&) override {}
+
  private:
   TForm1& form_;
 };
