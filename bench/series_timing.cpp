@@ -32,7 +32,14 @@ class QuietView final : public motorlab::StationView {
     std::fprintf(stderr, "%s\n", e.message.c_str());
   }
   std::string choose_file_to_save(const motorlab::SaveDialog&) override { return ""; }
-  std::string chart_picture(motorlab::PictureFormat) override { return ""; }
+  motorlab::PixelSize chart_size() const override { return {700, 360}; }
+  motorlab::TextMetrics measure_text(const motorlab::ChartFont&, std::string_view) const override {
+    return {};
+  }
+  std::string chart_picture(motorlab::PictureFormat, const motorlab::ChartDrawing&) override {
+    return "";
+  }
+  void show_status(const std::string&) override {}
   void journal_changed() override {}
   void put_on_clipboard(const std::string&) override {}
   void close() override {}

@@ -141,12 +141,12 @@ void StationCore::show_chart() {
   for (const RecentCurve* c : earlier_curves())
     b = b ? united(*b, c->bounds) : c->bounds;
   if (points_.empty()) {
-    view_.show_chart({}, b ? chart_axes(*b) : ChartAxes{});
+    view_.show_chart({}, b ? readable_chart_axes(*b) : ChartAxes{});
     return;
   }
   const std::vector<ChartPoint> drawn =
       without_level_runs(drawn_points(points_.points(), b->min_x, b->max_x, view_.chart_columns()));
-  view_.show_chart(drawn, chart_axes(*b));
+  view_.show_chart(drawn, readable_chart_axes(*b));
 }
 
 // The curves shown beside the latest run: recent_'s last ones before it.
@@ -229,16 +229,37 @@ void StationCore::save(const SaveDialog& dialog,
   try {
     write_file(path, contents(path));
     last_folder_ = folder_of(path);
+    view_.show_status(saved_status(with_native_separators(path)));
   } catch (const std::exception& e) {
     view_.show_error(save_failure(with_native_separators(path), e.what()));
   }
 }
 
+ChartDrawing StationCore::picture_drawing() const {
+  const PixelSize shown = view_.chart_size();
+  const PixelSize size{std::max(1600, 2 * shown.width), std::max(900, 2 * shown.height)};
+  const double scale = std::min(static_cast<double>(size.width) / designed_chart_size.width,
+                                static_cast<double>(size.height) / designed_chart_size.height);
+  ChartDescription chart = station_chart(variant_, format_);
+  if (last_run_) chart.title.push_back(run_title(variant_, last_run_->factor, response_));
+  if (!points_.empty()) {
+    const ChartBounds b = points_.bounds();
+    chart.axes = readable_chart_axes(b);
+    chart.curves.front().points =
+        without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, size.width));
+  }
+  return lay_out_chart(chart, size.width, size.height, scale,
+                       [this](const ChartFont& font, std::string_view text) {
+                         return view_.measure_text(font, text);
+                       });
+}
+
 void StationCore::save_chart() {
-  save(chart_save_dialog(variant_), [this](const std::string& path) {
+  const std::string factor = last_run_ && last_run_->factor_is_number ? last_run_->factor : "";
+  save(chart_save_dialog(variant_, factor), [this](const std::string& path) {
     const std::optional<PictureFormat> format = picture_format_of(path);
     if (!format) throw std::runtime_error(std::string(picture_name_error));
-    return view_.chart_picture(*format);
+    return view_.chart_picture(*format, picture_drawing());
   });
 }
 

@@ -276,14 +276,14 @@ TEST(Comparison, ShowsTheEarlierRunsBesideTheLatestWhenAskedFor) {
   EXPECT_FALSE(s.core.comparison());
   EXPECT_EQ(s.view.comparisons_shown, 0);
   const ChartBounds own = s.core.chart_points().bounds();
-  EXPECT_EQ(s.view.axes, chart_axes(own));
+  EXPECT_EQ(s.view.axes, readable_chart_axes(own));
 
   s.core.set_comparison(true);
   EXPECT_EQ(labels_of(s.view.comparison), (std::vector<std::string>{"Х = 0,02"}));
   EXPECT_EQ(s.view.comparison.current, "Х = 0,03");
   const RecentCurve& first = s.core.recent_curves().curves().front();
   const ChartBounds both = united(own, first.bounds);
-  EXPECT_EQ(s.view.axes, chart_axes(both));
+  EXPECT_EQ(s.view.axes, readable_chart_axes(both));
   EXPECT_EQ(s.view.comparison.earlier[0].drawn,
             without_level_runs(drawn_points(first.points, both.min_x, both.max_x, 700)));
 
