@@ -205,9 +205,11 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
                            90});
   }
 
-  // The curves, over the grid; without scales there is nothing to place them on.
+  // The curves, over the grid, the first on top; without scales there is nothing to place them
+  // on.
   if (chart.axes.x && chart.axes.y) {
-    for (const ChartCurve& c : chart.curves) {
+    for (auto curve = chart.curves.rbegin(); curve != chart.curves.rend(); ++curve) {
+      const ChartCurve& c = *curve;
       Polyline line{{}, c.colour, pen_pixels(c.pen_width, scale)};
       line.points.reserve(c.points.size());
       for (const ChartPoint& p : c.points)

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "station/chart_drawing.h"
 #include "station/chart_points.h"
+#include "variants/variants.h"
 
 namespace motorlab {
 
@@ -19,11 +21,12 @@ struct RecentCurve {
   bool operator==(const RecentCurve&) const = default;
 };
 
-// An earlier run's curve as a comparison shows it: reduced to the chart's columns, with its
-// label for the legend.
+// An earlier run's curve as a comparison shows it: reduced to the chart's columns, in a lighter
+// colour the older it is, with its label for the legend.
 struct ComparedCurve {
-  std::string label;  // "X = 0,03"
+  std::string label;  // "Х = 0,03"
   std::vector<ChartPoint> drawn;
+  Rgb colour{255, 0, 0};
   bool operator==(const ComparedCurve&) const = default;
 };
 
@@ -36,6 +39,14 @@ struct ChartComparison {
 };
 
 // The latest `capacity` curves, oldest first: a new one pushes the oldest out.
+// The colour of the earlier curve `age` runs before the one shown (1: the one just before),
+// of `count`: the station's colour lightened towards white, the more the older.
+Rgb compared_colour(Rgb colour, std::size_t age, std::size_t count);
+
+// `chart` (whose first curve is the run shown) with the compared curves under it, newest first,
+// and a legend that names each by its factor. Without any it is left as it is.
+void add_comparison(ChartDescription& chart, const ChartComparison& comparison);
+
 class RecentCurves {
  public:
   static constexpr std::size_t capacity = 4;

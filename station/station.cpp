@@ -136,10 +136,7 @@ bool StationCore::may_close() {
 // the points inside level stretches: a view's series costs time in proportion to its points at
 // every change and at every repaint.
 void StationCore::show_chart() {
-  std::optional<ChartBounds> b;
-  if (!points_.empty()) b = points_.bounds();
-  for (const RecentCurve* c : earlier_curves())
-    b = b ? united(*b, c->bounds) : c->bounds;
+  const std::optional<ChartBounds> b = shown_bounds();
   if (points_.empty()) {
     view_.show_chart({}, b ? readable_chart_axes(*b) : ChartAxes{});
     return;
@@ -161,23 +158,33 @@ std::vector<const RecentCurve*> StationCore::earlier_curves() const {
   return earlier;
 }
 
-// On the x range show_chart gave the axes.
-void StationCore::show_comparison() {
+std::optional<ChartBounds> StationCore::shown_bounds() const {
+  std::optional<ChartBounds> b;
+  if (!points_.empty()) b = points_.bounds();
+  for (const RecentCurve* c : earlier_curves())
+    b = b ? united(*b, c->bounds) : c->bounds;
+  return b;
+}
+
+// The earlier curves reduced to `columns` across the x range the axes span.
+ChartComparison StationCore::comparison_for(int columns) const {
   ChartComparison c;
+  if (!comparison_) return c;
   const std::vector<const RecentCurve*> earlier = earlier_curves();
-  if (comparison_) {
-    std::optional<ChartBounds> b;
-    if (!points_.empty()) b = points_.bounds();
-    for (const RecentCurve* r : earlier)
-      b = b ? united(*b, r->bounds) : r->bounds;
-    for (const RecentCurve* r : earlier) {
-      c.earlier.push_back(ComparedCurve{
-          comparison_label(r->factor),
-          without_level_runs(drawn_points(r->points, b->min_x, b->max_x, view_.chart_columns()))});
-    }
-    if (!points_.empty() && last_run_) c.current = comparison_label(last_run_->factor);
+  const std::optional<ChartBounds> b = shown_bounds();
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    const RecentCurve& r = *earlier[i];
+    c.earlier.push_back(
+        ComparedCurve{comparison_label(r.factor),
+                      without_level_runs(drawn_points(r.points, b->min_x, b->max_x, columns)),
+                      compared_colour(variant_.series_colour, earlier.size() - i, earlier.size())});
   }
-  view_.show_comparison(c);
+  if (!points_.empty() && last_run_) c.current = comparison_label(last_run_->factor);
+  return c;
+}
+
+void StationCore::show_comparison() {
+  view_.show_comparison(comparison_for(view_.chart_columns()));
 }
 
 void StationCore::set_comparison(bool on) {
@@ -242,12 +249,14 @@ ChartDrawing StationCore::picture_drawing() const {
                                 static_cast<double>(size.height) / designed_chart_size.height);
   ChartDescription chart = station_chart(variant_, format_);
   if (last_run_) chart.title.push_back(run_title(variant_, last_run_->factor, response_));
-  if (!points_.empty()) {
-    const ChartBounds b = points_.bounds();
-    chart.axes = readable_chart_axes(b);
-    chart.curves.front().points =
-        without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, size.width));
+  if (const std::optional<ChartBounds> b = shown_bounds()) {
+    chart.axes = readable_chart_axes(*b);
+    if (!points_.empty()) {
+      chart.curves.front().points =
+          without_level_runs(drawn_points(points_.points(), b->min_x, b->max_x, size.width));
+    }
   }
+  add_comparison(chart, comparison_for(size.width));  // as the chart shows it
   return lay_out_chart(chart, size.width, size.height, scale,
                        [this](const ChartFont& font, std::string_view text) {
                          return view_.measure_text(font, text);

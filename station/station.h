@@ -153,6 +153,8 @@ class StationCore {
 
   void show_chart();
   std::vector<const RecentCurve*> earlier_curves() const;
+  std::optional<ChartBounds> shown_bounds() const;  // of the run shown and those compared
+  ChartComparison comparison_for(int columns) const;
   void show_comparison();
   void record_run(const LastRun& run);
   void save(const SaveDialog& dialog,

@@ -83,9 +83,9 @@ void StationCore::start_series() {
     }
   }
   show_chart();
-  if (comparison_) show_comparison();
   view_.set_start_enabled(true);
   running_ = false;
+  if (comparison_) show_comparison();
   if (close_requested_) {
     close_requested_ = false;
     view_.close();

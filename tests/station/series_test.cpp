@@ -297,6 +297,15 @@ TEST(Comparison, ShowsTheEarlierRunsBesideTheLatestWhenAskedFor) {
             (std::vector<std::string>{"Х = 0,04", "Х = 0,05", "Х = 0,06"}));
   EXPECT_EQ(s.view.comparison.current, "");
 
+  // Lighter the older; a saved picture shows them as the chart does.
+  EXPECT_EQ(s.view.comparison.earlier[2].colour, (Rgb{255, 128, 128}));
+  EXPECT_EQ(s.view.comparison.earlier[0].colour, (Rgb{255, 204, 204}));
+  const ChartDrawing picture = s.core.picture_drawing();
+  const auto polylines = std::count_if(picture.items.begin(), picture.items.end(), [](auto& item) {
+    return std::holds_alternative<Polyline>(item) && !std::get<Polyline>(item).points.empty();
+  });
+  EXPECT_EQ(polylines, 3);  // the failed run has no curve of its own
+
   s.core.set_comparison(false);
   EXPECT_EQ(s.view.comparison, ChartComparison{});
   // A series' last runs are compared as Start's are.
@@ -305,6 +314,29 @@ TEST(Comparison, ShowsTheEarlierRunsBesideTheLatestWhenAskedFor) {
   EXPECT_EQ(labels_of(s.view.comparison),
             (std::vector<std::string>{"Х = 0,0325", "Х = 0,035", "Х = 0,0375"}));
   EXPECT_EQ(s.view.comparison.current, "Х = 0,04");
+}
+
+// The run shown stays the first curve, on top and first in the legend; the earlier ones follow,
+// newest first.
+TEST(Comparison, AddsTheEarlierCurvesUnderTheRunShownWithALegend) {
+  ChartDescription chart = station_chart(station("motorlab-8"), {','});
+  chart.curves.front().points = {{0, 1}, {1, 2}};
+  const ChartDescription alone = chart;
+  add_comparison(chart, ChartComparison{});
+  EXPECT_EQ(chart.curves.size(), 1u);
+  EXPECT_FALSE(chart.legend);
+
+  add_comparison(chart, ChartComparison{{{"Х = 0,02", {{0, 0}}, {255, 204, 204}},
+                                         {"Х = 0,03", {{0, 3}}, {255, 128, 128}}},
+                                        "Х = 0,04"});
+  ASSERT_EQ(chart.curves.size(), 3u);
+  EXPECT_TRUE(chart.legend);
+  EXPECT_EQ(chart.curves[0].label, "Х = 0,04");
+  EXPECT_EQ(chart.curves[0].points, alone.curves[0].points);
+  EXPECT_EQ(chart.curves[0].colour, alone.curves[0].colour);
+  EXPECT_EQ(chart.curves[1].label, "Х = 0,03");
+  EXPECT_EQ(chart.curves[1].colour, (Rgb{255, 128, 128}));
+  EXPECT_EQ(chart.curves[2].points, (std::vector<ChartPoint>{{0, 0}}));
 }
 
 // --- The journal's Y(X) curve -------------------------------------------------------------

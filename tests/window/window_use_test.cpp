@@ -129,8 +129,11 @@ TEST(ContextMenus, OfferCopyJournalSeriesSaveAndAbout) {
   };
   EXPECT_EQ(texts(s.form.response_menu),
             (QStringList{"Копировать", "Журнал опытов…", "Серия…", "О программе"}));
-  EXPECT_EQ(texts(s.form.chart_menu), (QStringList{"Сохранить график…", "Сохранить точки…",
-                                                   "Журнал опытов…", "Серия…", "О программе"}));
+  EXPECT_EQ(texts(s.form.chart_menu),
+            (QStringList{"Сохранить график…", "Сохранить точки…", "Журнал опытов…", "Серия…",
+                         "Сравнить с прошлыми опытами", "О программе"}));
+  EXPECT_TRUE(s.form.comparison_action->isCheckable());
+  EXPECT_FALSE(s.form.comparison_action->isChecked());
 }
 
 TEST(ContextMenus, CopyAndCtrlCGiveTheWholeResponse) {
@@ -369,6 +372,34 @@ TEST(Chart, GrowsWithTheWindowWhileTheOtherControlsKeepTheirPlaces) {
 
   s.form.resize(designed);
   EXPECT_EQ(s.form.Chart1->geometry(), chart);
+}
+
+// Off at first the chart holds the latest run alone; checked, the runs before it stay under it,
+// lighter, with a legend of their factors; unchecked, they go again.
+TEST(Chart, ComparisonKeepsTheLastRunsWhenChecked) {
+  Station s("motorlab-8");
+  s.press("0,03");
+  s.press("0,0368");
+  EXPECT_EQ(s.form.Chart1->chart().curves.size(), 1u);
+  EXPECT_FALSE(s.form.Chart1->chart().legend);
+  const QImage alone = s.form.Chart1->grab().toImage();
+
+  s.form.comparison_action->trigger();
+  s.press("0,04");
+  const ChartDescription& compared = s.form.Chart1->chart();
+  ASSERT_EQ(compared.curves.size(), 3u);
+  EXPECT_TRUE(compared.legend);
+  EXPECT_EQ(compared.curves[0].label, "Х = 0,04");
+  EXPECT_EQ(compared.curves[1].label, "Х = 0,0368");
+  EXPECT_EQ(compared.curves[2].label, "Х = 0,03");
+  EXPECT_EQ(compared.curves[0].colour, station("motorlab-8").series_colour);
+  EXPECT_NE(compared.curves[1].colour, compared.curves[0].colour);
+
+  s.form.comparison_action->trigger();
+  EXPECT_EQ(s.form.Chart1->chart().curves.size(), 1u);
+  EXPECT_FALSE(s.form.Chart1->chart().legend);
+  s.press("0,0368");
+  EXPECT_EQ(s.form.Chart1->grab().toImage(), alone);  // as the designed chart shows it
 }
 
 // --- About -----------------------------------------------------------------------------------

@@ -209,7 +209,15 @@ class TForm1::View final : public StationView {
     form_.show_series_progress(progress);
   }
 
-  void show_comparison(const ChartComparison&) override {}
+  // Under the run's curve, which keeps its points and axes.
+  void show_comparison(const ChartComparison& comparison) override {
+    ChartDescription chart = form_.Chart1->chart();
+    chart.curves.resize(1);
+    chart.curves.front().label = std::string(form_.variant_.chart_title);
+    chart.legend = false;
+    add_comparison(chart, comparison);
+    form_.Chart1->set_chart(std::move(chart));
+  }
 
  private:
   TForm1& form_;
@@ -381,6 +389,10 @@ void TForm1::build_menus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   action(chart_menu, to_qstring(series_text::action), &TForm1::start_series)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  comparison_action = chart_menu->addAction(to_qstring(comparison_text::action));
+  comparison_action->setCheckable(true);
+  connect(comparison_action, &QAction::toggled, this,
+          [this](bool on) { core_.set_comparison(on); });
   chart_menu->addSeparator();
   action(chart_menu, to_qstring(action_text::about), &TForm1::show_about);
 
@@ -517,6 +529,7 @@ void TForm1::show_series_progress(std::optional<SeriesProgress> progress) {
     series_cancel->hide();
     return;
   }
+  status_label->hide();  // it shares the room right of Start
   series_progress->setRange(0, static_cast<int>(progress->count));
   series_progress->setValue(static_cast<int>(progress->done));
   series_progress->setFormat(

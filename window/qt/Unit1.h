@@ -20,6 +20,7 @@
 #include "window/qt/chart_widget.h"
 #include "window/qt/journal.h"
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -70,6 +71,9 @@ class TForm1 : public QWidget {
   // The context menus of the list and of the chart.
   QMenu* response_menu = nullptr;
   QMenu* chart_menu = nullptr;
+  // In the chart's menu: the curves of the last runs kept on the chart, lighter, with a legend
+  // of their factors. Off at first.
+  QAction* comparison_action = nullptr;
 
   // How an error reaches the user: a message box with a stop icon unless replaced. Its text is
   // `message` word for word; error_hint() may say below it what to do.
