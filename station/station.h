@@ -137,6 +137,11 @@ class StationCore {
   void save_chart();
   void save_points();  // of the latest run; nothing before the first
   void save_journal();
+  // The journal's Y(X) chart (journal_chart): its points to the clipboard, as a header and X, Y
+  // by X; the chart into a picture file, as large as a saved chart of a run.
+  void copy_journal_points();
+  void save_journal_chart();
+  ChartDrawing journal_picture_drawing() const;
 
   // How a save writes its file: whole or not at all unless replaced; throws with the reason.
   std::function<void(std::string_view path, std::string_view bytes)> write_file;

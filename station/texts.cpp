@@ -114,6 +114,25 @@ std::optional<PictureFormat> picture_format_of(std::string_view file_name) {
   return std::nullopt;
 }
 
+std::string journal_chart_title(const Variant& v) {
+  return caption_quantity(v.response_caption).name + " (Y) в зависимости от фактора Х";
+}
+
+std::string quantity_title(std::string_view caption) {
+  const CaptionQuantity q = caption_quantity(caption);
+  return q.unit.empty() ? q.name : q.name + ", " + q.unit;
+}
+
+std::string highest_mark_text(const Variant& v, std::string_view response) {
+  const std::string unit = caption_quantity(v.response_caption).unit;
+  return "наибольшее: " + std::string(response) + (unit.empty() ? "" : " " + unit);
+}
+
+SaveDialog journal_chart_save_dialog(const Variant& v) {
+  return SaveDialog{"Сохранить график журнала", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
+                    std::string(v.name) + "-journal.png"};
+}
+
 std::string comparison_label(std::string_view factor) {
   return "Х = " + std::string(trimmed(factor));  // the Cyrillic letter, as in the captions
 }

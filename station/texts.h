@@ -100,6 +100,19 @@ inline constexpr std::string_view action = "Сравнить с прошлыми
 }  // namespace comparison_text
 std::string comparison_label(std::string_view factor);  // "Х = 0,03", the factor as typed
 
+// The journal's Y(X) chart: its menu, its title, the text at its highest point, the file it
+// is saved to.
+namespace journal_chart_text {
+inline constexpr std::string_view copy_points = "Копировать точки";
+}  // namespace journal_chart_text
+// "Масса свежего заряда (Y) в зависимости от фактора Х".
+std::string journal_chart_title(const Variant& v);
+// An axis' title: a caption's quantity with its unit, "Диаметр тарелки вп. клапана, м".
+std::string quantity_title(std::string_view caption);
+// "наибольшее: 0,504521639001234 г".
+std::string highest_mark_text(const Variant& v, std::string_view response);
+SaveDialog journal_chart_save_dialog(const Variant& v);  // "<station>-journal.png"
+
 // A number of runs a series cannot have, and what to type instead.
 std::string series_count_error(std::string_view text);
 std::string series_count_hint();

@@ -355,9 +355,69 @@ TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {
   EXPECT_EQ(c.points, (std::vector<ChartPoint>{
                           {0.01, -1.5e-05}, {0.02, 0.3}, {0.03, 0.55}, {0.04, 0.5}, {0.05, 0.55}}));
   EXPECT_EQ(c.highest, 2u);  // the first of the two largest
+  EXPECT_EQ(c.rows, (std::vector<std::size_t>{6, 2, 4, 0, 5}));
 
   EXPECT_EQ(journal_curve({}, {','}), JournalCurve{});
   EXPECT_EQ(journal_curve(std::span(rows).subspan(1, 1), {','}).highest, std::nullopt);
+
+  // As the chart draws it: the quantities with their units, every point marked, the highest with
+  // its value as the journal shows it, and room above it for that.
+  const ChartDescription chart = journal_chart(station("motorlab-8"), rows, {','});
+  EXPECT_EQ(chart.title,
+            std::vector<std::string>{"Масса свежего заряда (Y) в зависимости от фактора Х"});
+  EXPECT_EQ(chart.x_title, "Диаметр тарелки вп. клапана, м");
+  EXPECT_EQ(chart.y_title, "Масса свежего заряда, г");
+  ASSERT_EQ(chart.curves.size(), 1u);
+  EXPECT_EQ(chart.curves[0].points, c.points);
+  ASSERT_EQ(chart.marks.size(), 5u);
+  EXPECT_EQ(chart.marks.back().at, c.points[2]);
+  EXPECT_EQ(chart.marks.back().text, "наибольшее: 0,55 г");
+  ASSERT_TRUE(chart.axes.x && chart.axes.y);
+  EXPECT_LE(chart.axes.x->low, 0.01);
+  EXPECT_GE(chart.axes.x->high, 0.05);
+  EXPECT_GT(chart.axes.y->high, 0.55 + 0.1 * (0.55 + 1.5e-05));
+  EXPECT_EQ(chart.number_format.decimal_separator, ',');
+
+  EXPECT_EQ(journal_points_text(station("motorlab-8"), rows, {','}),
+            "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\n"
+            "0,01\t-1,5e-05\n0,02\t0,3\n0,03\t0,55\n0,04\t0,5\n0,05\t0,55\n");
+
+  const ChartDescription empty = journal_chart(station("motorlab-8"), {}, {','});
+  EXPECT_FALSE(empty.axes.x);
+  EXPECT_TRUE(empty.marks.empty());
+  EXPECT_EQ(empty.y_title, "Масса свежего заряда, г");
+}
+
+// The station copies the journal's points and saves its chart through its one writer, as large as
+// a saved chart of a run.
+TEST(JournalCurve, CopiedAndSavedThroughTheStation) {
+  Station s("motorlab-8");
+  std::vector<std::pair<std::string, std::string>> written;
+  s.core.write_file = [&](std::string_view path, std::string_view bytes) {
+    written.emplace_back(path, bytes);
+  };
+  s.series({"0,03", "0,04", "3"});
+  s.core.copy_journal_points();
+  const auto& rows = s.core.journal();
+  EXPECT_EQ(s.view.clipboard, "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\n0,03\t" +
+                                  rows[0].response + "\n0,035\t" + rows[1].response + "\n0,04\t" +
+                                  rows[2].response + "\n");
+  s.view.answers = {"/lab/yx.svg"};
+  s.core.save_journal_chart();
+  ASSERT_EQ(s.view.asked.size(), 1u);
+  EXPECT_EQ(s.view.asked[0].caption, "Сохранить график журнала");
+  EXPECT_TRUE(s.view.asked[0].suggested.ends_with("/motorlab-8-journal.png"));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0], (std::pair<std::string, std::string>{"/lab/yx.svg", "<svg/>"}));
+  ASSERT_EQ(s.view.picture_drawings.size(), 1u);
+  const ChartDrawing& d = s.view.picture_drawings[0];
+  EXPECT_EQ(d.width, 1600);
+  EXPECT_EQ(d.height, 900);
+  const JournalCurve curve = journal_curve(rows, {','});
+  const std::string highest = "наибольшее: " + rows[curve.rows[*curve.highest]].response + " г";
+  EXPECT_TRUE(std::any_of(d.items.begin(), d.items.end(), [&](const DrawItem& item) {
+    return std::holds_alternative<Text>(item) && std::get<Text>(item).text == highest;
+  }));
 }
 
 }  // namespace

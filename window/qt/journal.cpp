@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "station/journal.h"
 #include "station/station.h"
 #include "station/texts.h"
+#include "window/qt/journal_chart.h"
 #include "window/qt/station_chart.h"
 
 namespace motorlab {
@@ -73,10 +75,16 @@ JournalWindow::JournalWindow(QWidget& owner, StationCore& core)
   buttons->addWidget(copy_button);
   buttons->addWidget(save_button);
   buttons->addStretch();
+  chart = new JournalChart(core, owner.logicalDpiY() / design_dpi, this);
+  auto* table_and_chart = new QSplitter(Qt::Horizontal, this);
+  table_and_chart->addWidget(table);
+  table_and_chart->addWidget(chart);
+  table_and_chart->setStretchFactor(1, 1);  // a larger window gives the chart the room
+  table_and_chart->setChildrenCollapsible(false);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(table);
+  layout->addWidget(table_and_chart);
   layout->addLayout(buttons);
-  resize(owner.width() * 4 / 5, owner.height() * 3 / 5);
+  resize(owner.width(), owner.height() * 3 / 5);
   refresh();
 }
 
@@ -99,6 +107,7 @@ void JournalWindow::refresh() {
   table->resizeColumnToContents(0);
   table->resizeColumnToContents(1);
   if (!rows.empty()) table->scrollToBottom();
+  chart->refresh();
 }
 
 void JournalWindow::copy_rows() {

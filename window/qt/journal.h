@@ -11,6 +11,7 @@ class QTableWidget;
 
 namespace motorlab {
 
+class JournalChart;
 class StationCore;
 
 // One run of the session, as the window's callers read it.
@@ -41,6 +42,7 @@ class JournalWindow : public QWidget {
   void save_rows();
 
   QTableWidget* table;
+  JournalChart* chart;  // the rows' Y(X), beside the table
   QPushButton* copy_button;
   QPushButton* save_button;
 
