@@ -54,9 +54,11 @@ ChartDescription journal_chart(const Variant& v, std::span<const JournalRow> row
   ChartBounds b{curve.points[0].x, curve.points[0].x, curve.points[0].y, curve.points[0].y};
   for (const ChartPoint& p : curve.points)
     b = united(b, ChartBounds{p.x, p.x, p.y, p.y});
-  // Room above the highest point for its value.
-  chart.axes = ChartAxes{readable_axis_scale(b.min_x, b.max_x, x_axis_intervals, 0),
-                         readable_axis_scale(b.min_y, b.max_y, y_axis_intervals, 0.12)};
+  // The points off the frame, and room above the highest for its value.
+  const double x_pad = (b.max_x - b.min_x) * 0.04, y_span = b.max_y - b.min_y;
+  chart.axes = ChartAxes{axis_scale(b.min_x - x_pad, b.max_x + x_pad, x_axis_intervals),
+                         axis_scale(b.min_y - y_span * 0.06, b.max_y + y_span * 0.15,
+                                    y_axis_intervals)};
   for (std::size_t i = 0; i < curve.points.size(); ++i) {
     if (i == curve.highest) continue;
     chart.marks.push_back(ChartMark{curve.points[i], "", v.series_colour});

@@ -373,8 +373,9 @@ TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {
   EXPECT_EQ(chart.marks.back().at, c.points[2]);
   EXPECT_EQ(chart.marks.back().text, "наибольшее: 0,55 г");
   ASSERT_TRUE(chart.axes.x && chart.axes.y);
-  EXPECT_LE(chart.axes.x->low, 0.01);
-  EXPECT_GE(chart.axes.x->high, 0.05);
+  EXPECT_LT(chart.axes.x->low, 0.01);
+  EXPECT_GT(chart.axes.x->high, 0.05);
+  EXPECT_LT(chart.axes.y->low, -1.5e-05);
   EXPECT_GT(chart.axes.y->high, 0.55 + 0.1 * (0.55 + 1.5e-05));
   EXPECT_EQ(chart.number_format.decimal_separator, ',');
 

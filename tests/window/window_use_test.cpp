@@ -34,6 +34,7 @@
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
 #include "window/qt/journal.h"
+#include "window/qt/journal_chart.h"
 
 namespace motorlab {
 namespace {
@@ -218,6 +219,49 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_FALSE(journal->isVisible());
 }
 
+// Beside the table, the rows' Y(X): it follows the journal as rows come, copies its points and
+// saves as a picture.
+TEST(Journal, HoldsTheYOfXChartOfItsRows) {
+  Station s("motorlab-8");
+  s.form.ask_series = [](const SeriesDialog&) {
+    return std::optional<SeriesTexts>(SeriesTexts{"0,02", "0,05", "7"});
+  };
+  s.form.show_journal();
+  JournalWindow* journal = s.form.journal_window();
+  ASSERT_NE(journal, nullptr);
+  ASSERT_NE(journal->chart, nullptr);
+  EXPECT_TRUE(journal->chart->isVisible());
+  EXPECT_TRUE(journal->chart->chart().curves.front().points.empty());
+  EXPECT_EQ(journal->chart->chart().x_title, "Диаметр тарелки вп. клапана, м");
+  EXPECT_EQ(journal->chart->chart().y_title, "Масса свежего заряда, г");
+
+  s.press("0,0368");
+  EXPECT_EQ(journal->chart->chart().curves.front().points.size(), 1u);
+  s.form.start_series();
+  s.press("abc");
+  s.errors.clear();
+  const ChartDescription& yx = journal->chart->chart();
+  ASSERT_EQ(yx.curves.front().points.size(), 8u);  // the failed run has none
+  EXPECT_TRUE(std::is_sorted(yx.curves.front().points.begin(), yx.curves.front().points.end(),
+                             [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }));
+  EXPECT_TRUE(yx.marks.back().text.starts_with("наибольшее: "));
+
+  journal->chart->menu->actions()[1]->trigger();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+      "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\n0,02\t"));
+
+  const QTemporaryDir dir;
+  s.answers << dir.filePath("yx.png");
+  journal->chart->menu->actions()[0]->trigger();
+  EXPECT_TRUE(s.errors.isEmpty());
+  const QImage saved(dir.filePath("yx.png"));
+  EXPECT_EQ(saved.size(), QSize(1600, 900));
+  if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty()) {
+    journal->grab().save(QString::fromLocal8Bit(shot) + "/journal.png");
+    saved.save(QString::fromLocal8Bit(shot) + "/journal-chart.png");
+  }
+}
+
 // Pasted into a spreadsheet of the user's locale, X and Y are two numeric columns.
 TEST(Journal, CopiesWithTheUsersSeparator) {
   const struct {
@@ -394,6 +438,9 @@ TEST(Chart, ComparisonKeepsTheLastRunsWhenChecked) {
   EXPECT_EQ(compared.curves[2].label, "Х = 0,03");
   EXPECT_EQ(compared.curves[0].colour, station("motorlab-8").series_colour);
   EXPECT_NE(compared.curves[1].colour, compared.curves[0].colour);
+
+  if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty())
+    s.form.grab().save(QString::fromLocal8Bit(shot) + "/comparison.png");
 
   s.form.comparison_action->trigger();
   EXPECT_EQ(s.form.Chart1->chart().curves.size(), 1u);
