@@ -56,9 +56,9 @@ ChartDescription journal_chart(const Variant& v, std::span<const JournalRow> row
     b = united(b, ChartBounds{p.x, p.x, p.y, p.y});
   // The points off the frame, and room above the highest for its value.
   const double x_pad = (b.max_x - b.min_x) * 0.04, y_span = b.max_y - b.min_y;
-  chart.axes = ChartAxes{axis_scale(b.min_x - x_pad, b.max_x + x_pad, x_axis_intervals),
-                         axis_scale(b.min_y - y_span * 0.06, b.max_y + y_span * 0.15,
-                                    y_axis_intervals)};
+  chart.axes =
+      ChartAxes{axis_scale(b.min_x - x_pad, b.max_x + x_pad, x_axis_intervals),
+                axis_scale(b.min_y - y_span * 0.06, b.max_y + y_span * 0.15, y_axis_intervals)};
   for (std::size_t i = 0; i < curve.points.size(); ++i) {
     if (i == curve.highest) continue;
     chart.marks.push_back(ChartMark{curve.points[i], "", v.series_colour});

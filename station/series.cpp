@@ -87,7 +87,7 @@ std::variant<std::vector<std::string>, ErrorReport> series_factors(const Variant
   return factors;
 }
 
-int series_jobs(std::size_t runs, int asked) {
+int series_workers(std::size_t runs, int asked) {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int wanted = asked > 0 ? asked : cores;
   return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(runs, wanted)));

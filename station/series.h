@@ -117,6 +117,6 @@ class SeriesRun {
 
 // How many worker threads a series of `runs` gets: one per core (`asked` if nonzero), never
 // more than runs.
-int series_jobs(std::size_t runs, int asked);
+int series_workers(std::size_t runs, int asked);
 
 }  // namespace motorlab

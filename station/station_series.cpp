@@ -44,9 +44,9 @@ void StationCore::start_series() {
   view_.clear_results();
   const std::size_t count = factors.size();
   std::optional<SeriesOutcome> last;
+  bool failed = false;
   try {
-    SeriesRun series(variant_, format_, std::move(factors),
-                     motorlab::series_jobs(count, series_jobs));
+    SeriesRun series(variant_, format_, std::move(factors), series_workers(count, series_jobs));
     series_ = &series;
     view_.show_series_progress(SeriesProgress{0, count});
     while (!series.over()) {
@@ -61,15 +61,10 @@ void StationCore::start_series() {
       view_.show_series_progress(SeriesProgress{series.ended(), count});
       view_.process_pending_messages();  // may cancel the series, or ask to close
     }
-    series_ = nullptr;
   } catch (...) {
-    series_ = nullptr;  // the series' end has stopped its runs and waited for them
-    view_.show_series_progress(std::nullopt);
-    view_.set_start_enabled(true);
-    running_ = false;
-    view_.show_error(ErrorReport{std::string(unexpected_error), ""});
-    return;
+    failed = true;  // the series' end has stopped its runs and waited for them
   }
+  series_ = nullptr;
   view_.show_series_progress(std::nullopt);
   if (last) {
     // The series' last run on the chart and in the list, as if it had been the one run of Start.
@@ -86,6 +81,7 @@ void StationCore::start_series() {
   view_.set_start_enabled(true);
   running_ = false;
   if (comparison_) show_comparison();
+  if (failed) view_.show_error(ErrorReport{std::string(unexpected_error), ""});
   if (close_requested_) {
     close_requested_ = false;
     view_.close();

@@ -244,6 +244,20 @@ TEST(Series, ACloseCancelsTheSeriesThenCloses) {
   EXPECT_TRUE(s.core.may_close());
 }
 
+// An exception of the view's own during a series stops it with the runs it started, and says so.
+TEST(Series, AnyOtherExceptionEndsItWithItsOwnText) {
+  Station s("motorlab-8");
+  s.view.during_run = [] { throw 42; };
+  s.series({"0,02", "0,05", "50"});
+  EXPECT_EQ(s.view.errors,
+            (std::vector<ErrorReport>{{"Расчёт прерван непредвиденной ошибкой", ""}}));
+  EXPECT_FALSE(s.core.running());
+  EXPECT_FALSE(s.core.series_running());
+  EXPECT_TRUE(s.view.start_enabled);
+  EXPECT_EQ(s.view.progress.back(), std::nullopt);
+  EXPECT_LT(s.core.journal().size(), 50u);
+}
+
 // --- What a comparison can show -----------------------------------------------------------
 
 TEST(RecentCurves, TheLastFourRunsThatCompletedOldestFirst) {
