@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -65,6 +65,8 @@ TEST(Series, TwentyRunsCompleteWithTheWindowAnswering) {
     ++ticks;
     start_enabled = start_enabled && s.form.Button1->isEnabled();
     progress_shown = s.form.series_progress->isVisible() && s.form.series_cancel->isVisible();
+    if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty() && ticks == 3)
+      s.form.grab().save(QString::fromLocal8Bit(shot) + "/series.png");
   });
   timer.start();
   QTest::keyClick(&s.form, Qt::Key_R, Qt::ControlModifier);
@@ -81,6 +83,42 @@ TEST(Series, TwentyRunsCompleteWithTheWindowAnswering) {
   EXPECT_TRUE(s.form.Button1->isEnabled());
   EXPECT_FALSE(s.form.series_progress->isVisible());
   EXPECT_FALSE(s.form.series_cancel->isVisible());
+}
+
+// The window's own dialog: the factor's caption, the texts it starts with, and what was typed;
+// its cancel asks for nothing.
+TEST(Series, TheDialogAsksFromToAndHowMany) {
+  TForm1 form(testing::station("motorlab-8"), comma_locale);
+  form.show();
+  const SeriesDialog asked{
+      "Серия опытов", "Диаметр тарелки вп. клапана, м. (Х)", {"0,0184", "0,0552", "11"}};
+  QStringList shown;
+  const auto answer = [&](bool accept) {
+    QTimer::singleShot(0, [&, accept] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      shown << dialog->windowTitle();
+      const QList<QLineEdit*> fields = dialog->findChildren<QLineEdit*>();
+      ASSERT_EQ(fields.size(), 3);
+      for (const QLineEdit* f : fields)
+        shown << f->text();
+      for (const QLabel* l : dialog->findChildren<QLabel*>())
+        shown << l->text();
+      fields[1]->setText("0,06");
+      if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty())
+        dialog->grab().save(QString::fromLocal8Bit(shot) + "/series-dialog.png");
+      for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->text() == (accept ? "Пуск" : "Отмена")) b->click();
+      }
+    });
+  };
+  answer(true);
+  EXPECT_EQ(form.ask_series(asked), (SeriesTexts{"0,0184", "0,06", "11"}));
+  EXPECT_EQ(shown,
+            (QStringList{"Серия опытов", "0,0184", "0,0552", "11",
+                         "Диаметр тарелки вп. клапана, м. (Х)", "От:", "До:", "Число опытов:"}));
+  answer(false);
+  EXPECT_EQ(form.ask_series(asked), std::nullopt);
 }
 
 // "Отмена" ends the series soon after it is pressed and keeps the rows done.
