@@ -138,7 +138,8 @@ class StationCore {
   void save_points();  // of the latest run; nothing before the first
   void save_journal();
   // The journal's Y(X) chart (journal_chart): its points to the clipboard, as a header and X, Y
-  // by X; the chart into a picture file, as large as a saved chart of a run.
+  // by X; the chart into a picture file of 1600 x 900 pixels, as a saved chart of a run is at
+  // least.
   void copy_journal_points();
   void save_journal_chart();
   ChartDrawing journal_picture_drawing() const;

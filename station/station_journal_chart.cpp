@@ -14,7 +14,7 @@ void StationCore::copy_journal_points() {
 }
 
 ChartDrawing StationCore::journal_picture_drawing() const {
-  // As a saved chart of a run: 1600 x 900 pixels at least, and its texts and pens to scale.
+  // The smallest size of a saved chart of a run, its texts and pens to scale.
   const PixelSize size{1600, 900};
   const double scale = std::min(static_cast<double>(size.width) / designed_chart_size.width,
                                 static_cast<double>(size.height) / designed_chart_size.height);
