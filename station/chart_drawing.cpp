@@ -267,6 +267,44 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
   return d;
 }
 
+std::vector<ColumnSpan> column_spans(const std::vector<PixelPoint>& line) {
+  std::vector<ColumnSpan> spans;
+  // Far more columns than any screen or picture has: not a chart's line.
+  constexpr double widest = 1 << 20;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const PixelPoint& p = line[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > widest ||
+        (i > 0 && p.x < line[i - 1].x))
+      return {};
+  }
+  const auto reach = [&spans](int column, double y0, double y1) {
+    const double top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (spans.empty() || spans.back().column != column) {
+      spans.push_back(ColumnSpan{column, top, bottom});
+    } else {
+      spans.back().top = std::min(spans.back().top, top);
+      spans.back().bottom = std::max(spans.back().bottom, bottom);
+    }
+  };
+  if (line.size() == 1) reach(static_cast<int>(std::floor(line[0].x)), line[0].y, line[0].y);
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const PixelPoint a = line[i - 1], b = line[i];
+    const int first = static_cast<int>(std::floor(a.x)), last = static_cast<int>(std::floor(b.x));
+    if (first == last) {
+      reach(first, a.y, b.y);
+      continue;
+    }
+    // The segment's y where it enters and leaves each column.
+    const double slope = (b.y - a.y) / (b.x - a.x);
+    for (int c = first; c <= last; ++c) {
+      const double x0 = std::max(a.x, static_cast<double>(c));
+      const double x1 = std::min(b.x, static_cast<double>(c) + 1);
+      reach(c, a.y + (x0 - a.x) * slope, c == last ? b.y : a.y + (x1 - a.x) * slope);
+    }
+  }
+  return spans;
+}
+
 std::optional<std::size_t> nearest_point(const std::vector<ChartPoint>& curve,
                                          const PlotMapping& mapping, PixelPoint at) {
   const PixelRect& p = mapping.plot;
