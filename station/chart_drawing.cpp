@@ -12,8 +12,9 @@ namespace motorlab {
 namespace {
 
 // The layout's gaps in design pixels.
-constexpr double outer_margin = 20, title_gap = 14, tick_length = 5, label_gap = 3,
-                 axis_title_gap = 4, right_margin = 36, legend_swatch = 20;
+constexpr double top_margin = 26, bottom_margin = 28, left_margin = 20, right_margin = 36,
+                 title_gap = 14, tick_length = 5, label_gap = 3, axis_title_gap = 4,
+                 y_title_gap = 10, legend_swatch = 20;
 
 // A line of one pixel's width centred in the pixel row or column at `v`: crisp with or without
 // antialiasing.
@@ -94,7 +95,7 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
     d.items.push_back(RectOutline{{0.5, 0.5, width - 1, height - 1}, look.frame, 1});
 
   // The title, centred across the panel.
-  double top = outer_margin * scale;
+  double top = top_margin * scale;
   for (std::size_t i = 0; i < chart.title.size(); ++i) {
     const ChartFont& font = i == 0 ? title_font : subtitle_font;
     const TextMetrics m = measure(font, chart.title[i]);
@@ -124,13 +125,14 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
   double last_x_label = 0;
   if (!x_ticks.empty()) last_x_label = measure(label_font, x_ticks.back().label).width;
 
-  const double x_title_baseline = height - outer_margin * scale - x_title.descent;
+  const double x_title_baseline = height - bottom_margin * scale - x_title.descent;
   const double labels_top =
       x_title_baseline - x_title.ascent - axis_title_gap * scale - line_height(label_line);
   const double plot_bottom = std::floor(labels_top - (tick_length + label_gap) * scale);
-  const double y_title_left = outer_margin * scale;
-  const double y_labels_right = y_title_left + (chart.y_title.empty() ? 0 : line_height(y_title)) +
-                                axis_title_gap * scale + widest_y_label;
+  const double y_title_left = left_margin * scale;
+  const double y_labels_right =
+      y_title_left + (chart.y_title.empty() ? 0 : line_height(y_title) + y_title_gap * scale) +
+      widest_y_label;
   const double plot_left = std::floor(y_labels_right + (tick_length + label_gap) * scale);
   const double plot_right =
       std::floor(width - std::max(right_margin * scale, last_x_label / 2 + 4 * scale));

@@ -153,18 +153,29 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
         // Without smoothing, a line across the plot is the pixel columns it crosses, each
         // filled over its span and half the pen's width round it: the pixels a stroke covers,
         // nearly, at a tenth of the cost of stroking a wide line.
-        const std::vector<ColumnSpan> spans = column_spans(item.points);
+        // In the device's own pixels: on a screen of 1.5 pixels to the point, columns of the
+        // window's points would draw the curve in steps.
+        const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+        std::vector<PixelPoint> device_points;
+        device_points.reserve(item.points.size());
+        for (const PixelPoint& q : item.points)
+          device_points.push_back({q.x * ratio, q.y * ratio});
+        const std::vector<ColumnSpan> spans = column_spans(device_points);
         if (!spans.empty()) {
-          const double half = item.width / 2;
-          const int left_of_centre = static_cast<int>(std::floor((item.width - 1) / 2));
-          const int pen = static_cast<int>(std::max(1.0, std::round(item.width)));
+          const double width = item.width * ratio;
+          const double half = width / 2;
+          const int left_of_centre = static_cast<int>(std::floor((width - 1) / 2));
+          const int pen = static_cast<int>(std::max(1.0, std::round(width)));
           const QColor colour = to_qcolor(item.colour);
+          p.save();
+          p.scale(1 / ratio, 1 / ratio);
           for (const ColumnSpan& c : spans) {
             const int top = static_cast<int>(std::floor(c.top - half + 0.5));
             const int bottom = static_cast<int>(std::floor(c.bottom + half + 0.5));
             p.fillRect(QRect(c.column - left_of_centre, top, pen, std::max(1, bottom - top)),
                        colour);
           }
+          p.restore();
           return;
         }
       }
