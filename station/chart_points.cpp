@@ -7,6 +7,11 @@
 
 namespace motorlab {
 
+ChartBounds united(const ChartBounds& a, const ChartBounds& b) {
+  return ChartBounds{std::min(a.min_x, b.min_x), std::max(a.max_x, b.max_x),
+                     std::min(a.min_y, b.min_y), std::max(a.max_y, b.max_y)};
+}
+
 void ChartPoints::add(double x, double y) {
   if (points_.empty()) {
     bounds_ = ChartBounds{x, x, y, y};

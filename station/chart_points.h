@@ -18,6 +18,9 @@ struct ChartBounds {
   bool operator==(const ChartBounds&) const = default;
 };
 
+// The smallest box around both.
+ChartBounds united(const ChartBounds& a, const ChartBounds& b);
+
 // A run's chart points with their bounds, kept apart from the view's series: the series is
 // refilled from here once per batch, because appending to a series costs time linear in its
 // length and every change of an axis range relays the whole chart out.

@@ -10,10 +10,6 @@
 namespace motorlab {
 namespace {
 
-// The actions of the journal's series and comparison as their menus name them.
-constexpr std::string_view series_action = "Серия…";
-constexpr std::string_view comparison_action = "Сравнение";
-
 std::string number(real value, NumberFormat format) {
   return format_real(value, format, 15);
 }
@@ -186,17 +182,21 @@ std::vector<HelpSection> station_help(const Variant& v, NumberFormat format) {
             "и сообщение; её можно сортировать, удалять строки, копировать в электронную "
             "таблицу и сохранять в CSV (" +
             quoted(action_text::save_journal) + ").",
-        quoted(series_action) +
-            " — ряд опытов от X₁ до X₂ с заданным числом точек; строки ложатся в журнал, рядом "
-            "строится график Y(X) с отмеченным наибольшим Y.",
-        quoted(comparison_action) +
-            " — на графике остаются кривые нескольких последних опытов с подписями их X.",
+        quoted(series_text::action) +
+            " (Ctrl+R, контекстное меню) — ряд опытов от X₁ до X₂ с заданным числом точек; "
+            "строки ложатся в журнал по возрастанию X, рядом с таблицей журнала строится график "
+            "Y(X) с отмеченным наибольшим Y; «Отмена» (Esc) останавливает серию, сделанные "
+            "опыты остаются.",
+        quoted(comparison_text::action) +
+            " (контекстное меню графика) — на графике под кривой последнего опыта остаются "
+            "кривые трёх предыдущих, тем светлее, чем старше, с подписями их X.",
         quoted(action_text::save_chart) + " и " + quoted(action_text::save_points) +
             " в контекстном меню графика сохраняют рисунок (PNG или SVG) и точки последнего "
             "опыта (CSV)."}});
   help.push_back({"Клавиши",
-                  {"Enter — «Пуск»; F1 — эта справка; Ctrl+J — журнал; Ctrl+P — печать графика "
-                   "и журнала; Ctrl+C — копировать отклик (в списке) или строки (в журнале); "
+                  {"Enter — «Пуск»; F1 — эта справка; Ctrl+J — журнал; Ctrl+R — серия; "
+                   "Ctrl+P — печать графика и журнала; Ctrl+C — копировать отклик (в списке) или "
+                   "строки (в журнале); "
                    "Tab — к следующему элементу окна."}});
   return help;
 }

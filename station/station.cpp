@@ -14,8 +14,8 @@
 #include "station/field.h"
 #include "station/os.h"
 #include "station/output_file.h"
-#include "station/useful_range.h"
 #include "station/recovery.h"
+#include "station/useful_range.h"
 
 namespace motorlab {
 namespace {
@@ -122,6 +122,7 @@ void StationCore::start(std::string_view factor_text) {
   LastRun run{std::string(factor_text), true, std::nullopt, 0};
   std::string hint;
   running_ = true;
+  current_kept_ = false;
   Run window(*this);
   try {
     run.response = run_experiment(model_, variant_, factor_text, format_, window);
@@ -138,7 +139,10 @@ void StationCore::start(std::string_view factor_text) {
   show_chart();
   running_ = false;
 
+  if (!run.failure) recent_.keep(run.factor, points_);
+  current_kept_ = !run.failure && !points_.empty();
   last_run_ = std::move(run);
+  if (comparison_) show_comparison();  // the axes already span the curves compared
   record_run(*last_run_);
   if (last_run_->failure) {
     view_.show_error(ErrorReport{with_short_text(*last_run_->failure, factor_text), hint});
@@ -150,10 +154,9 @@ void StationCore::start(std::string_view factor_text) {
 }
 
 bool StationCore::may_close() {
-  if (running_) {
-    close_requested_ = true;
-    return false;
-  }
+  if (running_) close_requested_ = true;
+  cancel_series();
+  if (running_) return false;
   if (!unsaved_rows_may_go(true)) return false;
   forget_recovery();
   return true;
@@ -175,18 +178,69 @@ bool StationCore::unsaved_rows_may_go(bool closing) {
 // the points inside level stretches: a view's series costs time in proportion to its points at
 // every change and at every repaint.
 void StationCore::show_chart() {
+  const std::optional<ChartBounds> b = shown_bounds();
   if (points_.empty()) {
-    view_.show_chart({}, ChartAxes{});
+    view_.show_chart({}, b ? readable_chart_axes(*b) : ChartAxes{});
     return;
   }
-  const ChartBounds b = points_.bounds();
   const std::vector<ChartPoint> drawn =
-      without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, view_.chart_columns()));
-  view_.show_chart(drawn, chart_axes(b));
+      without_level_runs(drawn_points(points_.points(), b->min_x, b->max_x, view_.chart_columns()));
+  view_.show_chart(drawn, readable_chart_axes(*b));
+}
+
+// The curves shown beside the latest run: recent_'s last ones before it.
+std::vector<const RecentCurve*> StationCore::earlier_curves() const {
+  std::vector<const RecentCurve*> earlier;
+  if (!comparison_) return earlier;
+  const auto& curves = recent_.curves();
+  const std::size_t end = curves.size() - (current_kept_ ? 1 : 0);
+  const std::size_t count = std::min(end, RecentCurves::capacity - 1);
+  for (std::size_t i = end - count; i < end; ++i)
+    earlier.push_back(&curves[i]);
+  return earlier;
+}
+
+std::optional<ChartBounds> StationCore::shown_bounds() const {
+  std::optional<ChartBounds> b;
+  if (!points_.empty()) b = points_.bounds();
+  for (const RecentCurve* c : earlier_curves())
+    b = b ? united(*b, c->bounds) : c->bounds;
+  return b;
+}
+
+// The earlier curves reduced to `columns` across the x range the axes span.
+ChartComparison StationCore::comparison_for(int columns) const {
+  ChartComparison c;
+  if (!comparison_) return c;
+  const std::vector<const RecentCurve*> earlier = earlier_curves();
+  const std::optional<ChartBounds> b = shown_bounds();
+  for (std::size_t i = 0; i < earlier.size(); ++i) {
+    const RecentCurve& r = *earlier[i];
+    c.earlier.push_back(
+        ComparedCurve{comparison_label(r.factor),
+                      without_level_runs(drawn_points(r.points, b->min_x, b->max_x, columns)),
+                      compared_colour(variant_.series_colour, earlier.size() - i, earlier.size())});
+  }
+  if (!points_.empty() && last_run_) c.current = comparison_label(last_run_->factor);
+  return c;
+}
+
+void StationCore::show_comparison() {
+  view_.show_comparison(comparison_for(view_.chart_columns()));
+}
+
+void StationCore::set_comparison(bool on) {
+  if (comparison_ == on) return;
+  comparison_ = on;
+  if (running_) return;  // the run's end shows it
+  show_chart();
+  show_comparison();
 }
 
 void StationCore::chart_resized() {
-  if (!running_) show_chart();
+  if (running_) return;
+  show_chart();
+  if (comparison_) show_comparison();
 }
 
 void StationCore::record_run(const LastRun& run) {
@@ -344,6 +398,7 @@ bool StationCore::save(const SaveDialog& dialog,
   try {
     write_file(path, contents(path));
     last_folder_ = folder_of(path);
+    view_.show_status(saved_status(with_native_separators(path)));
     return true;
   } catch (const std::exception& e) {
     view_.show_error(save_failure(with_native_separators(path), e.what()));
@@ -351,11 +406,33 @@ bool StationCore::save(const SaveDialog& dialog,
   }
 }
 
+ChartDrawing StationCore::picture_drawing() const {
+  const PixelSize shown = view_.chart_size();
+  const PixelSize size{std::max(1600, 2 * shown.width), std::max(900, 2 * shown.height)};
+  const double scale = std::min(static_cast<double>(size.width) / designed_chart_size.width,
+                                static_cast<double>(size.height) / designed_chart_size.height);
+  ChartDescription chart = station_chart(variant_, format_);
+  if (last_run_) chart.title.push_back(run_title(variant_, last_run_->factor, response_));
+  if (const std::optional<ChartBounds> b = shown_bounds()) {
+    chart.axes = readable_chart_axes(*b);
+    if (!points_.empty()) {
+      chart.curves.front().points =
+          without_level_runs(drawn_points(points_.points(), b->min_x, b->max_x, size.width));
+    }
+  }
+  add_comparison(chart, comparison_for(size.width));  // as the chart shows it
+  return lay_out_chart(chart, size.width, size.height, scale,
+                       [this](const ChartFont& font, std::string_view text) {
+                         return view_.measure_text(font, text);
+                       });
+}
+
 void StationCore::save_chart() {
-  save(chart_save_dialog(variant_), [this](const std::string& path) {
+  const std::string factor = last_run_ && last_run_->factor_is_number ? last_run_->factor : "";
+  save(chart_save_dialog(variant_, factor), [this](const std::string& path) {
     const std::optional<PictureFormat> format = picture_format_of(path);
     if (!format) throw std::runtime_error(std::string(picture_name_error));
-    return view_.chart_picture(*format);
+    return view_.chart_picture(*format, picture_drawing());
   });
 }
 

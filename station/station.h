@@ -17,8 +17,11 @@
 #include "model/data.h"
 #include "numeric/number_text.h"
 #include "station/chart_axes.h"
+#include "station/chart_drawing.h"
 #include "station/chart_points.h"
 #include "station/journal.h"
+#include "station/recent_curves.h"
+#include "station/series.h"
 #include "station/texts.h"
 #include "variants/variants.h"
 
@@ -48,8 +51,15 @@ class StationView {
   virtual void show_error(const ErrorReport& error) = 0;
   // Asks for the name of a file to write; `dialog.suggested` is a path. Empty: cancelled.
   virtual std::string choose_file_to_save(const SaveDialog& dialog) = 0;
-  // The chart as it is shown, painted into a picture file's bytes; throws with the reason.
-  virtual std::string chart_picture(PictureFormat format) = 0;
+  // The chart's size on the screen, in the window's (logical) pixels.
+  virtual PixelSize chart_size() const = 0;
+  // A text in a chart's face as this view draws it, for laying a chart out.
+  virtual TextMetrics measure_text(const ChartFont& font, std::string_view text) const = 0;
+  // `drawing` painted into a picture file's bytes (an SVG may be chart_svg's); throws with the
+  // reason.
+  virtual std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) = 0;
+  // A short message for the user that needs no answer (where a file was saved).
+  virtual void show_status(const std::string& text) = 0;
   // The journal has a new row.
   virtual void journal_changed() = 0;
   virtual void put_on_clipboard(const std::string& text) = 0;
@@ -60,6 +70,14 @@ class StationView {
   // Prints `report` with the chart as it is shown, to a printer or a file the user chooses;
   // returns when printed or cancelled, throws with the reason when it failed.
   virtual void print(const PrintedReport& report) = 0;
+  // Asks for a series of runs, starting from `dialog.texts`; none when the user cancelled.
+  virtual std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) = 0;
+  // How far the series under way is (the view offers to cancel it meanwhile); none once it is
+  // over.
+  virtual void show_series_progress(std::optional<SeriesProgress> progress) = 0;
+  // The earlier runs' curves beside the one shown, on the axes of the last show_chart; none
+  // (comparison off) takes them away.
+  virtual void show_comparison(const ChartComparison& comparison) = 0;
 
  protected:
   ~StationView() = default;
@@ -81,11 +99,24 @@ class StationCore {
   // step; the outcome goes to the view, an error with its hint, and to the journal. During a
   // run it does nothing.
   void start(std::string_view factor_text);
+  // A run or a series is under way.
   bool running() const { return running_; }
-  // Whether the window may close now: not during a run, whose end then closes it; with rows
-  // not yet saved, when the user has saved them or chosen not to. A close removes the
-  // recovery file unless the user cancelled it.
+  // Whether the window may close now: not during a run, whose end then closes it, nor during a
+  // series, which is cancelled first; with rows not yet saved, when the user has saved them or
+  // chosen not to. A close removes the recovery file unless the user cancelled it.
   bool may_close();
+
+  // Asks the view for a series of runs and runs it: each run in an engine of its own on a worker
+  // thread (series_jobs of them, 0: one per core), while this thread hands the view each row in
+  // factor order as soon as the rows before it are there, and services the view in between.
+  // A failed run gives its row with its message and the series goes on. At the end the chart and
+  // the response show the series' last run. Texts that are no series are reported and asked
+  // again. During a run or a series it does nothing.
+  void start_series();
+  bool series_running() const { return series_ != nullptr; }
+  // Stops the series under way: runs cut short leave no row, the rows done stay.
+  void cancel_series();
+  int series_jobs = 0;
   // During a run the chart takes new points at most this often; the window itself is serviced
   // every 500 steps regardless.
   std::chrono::milliseconds chart_refresh{100};
@@ -95,6 +126,10 @@ class StationCore {
   // The chart's width changed: its points again, for the columns it has now. A run's next
   // batch does it during a run.
   void chart_resized();
+
+  // The chart of the latest run as a saved picture shows it: the station and the run in its
+  // title, at least 1600 x 900 pixels and at least twice the size of the window's chart.
+  ChartDrawing picture_drawing() const;
 
   bool has_response() const { return !response_.empty(); }
   bool has_last_run() const { return last_run_.has_value(); }
@@ -120,6 +155,14 @@ class StationCore {
   // The chart and the journal to a printer or a file.
   void print();
 
+  // The curves of the last runs that completed, the latest last, with their factor texts.
+  const RecentCurves& recent_curves() const { return recent_; }
+  // Comparison: the chart keeps the curves of the runs before the one it shows (as many as
+  // recent_curves holds, but one), each with its factor in a legend, and its axes span them all.
+  // Off at first, when the chart shows the latest run alone.
+  void set_comparison(bool on);
+  bool comparison() const { return comparison_; }
+
   // What the menus and the journal's window do. Each save asks for a file name in the folder
   // of the last save (at first the home folder); a save that fails is reported and loses
   // nothing.
@@ -128,6 +171,12 @@ class StationCore {
   void save_chart();
   void save_points();   // of the latest run; nothing before the first
   bool save_journal();  // whether the rows are in a file now
+  // The journal's Y(X) chart (journal_chart): its points to the clipboard, as a header and X, Y
+  // by X; the chart into a picture file of 1600 x 900 pixels, as a saved chart of a run is at
+  // least.
+  void copy_journal_points();
+  void save_journal_chart();
+  ChartDrawing journal_picture_drawing() const;
 
   // How a save writes its file: whole or not at all unless replaced; throws with the reason.
   std::function<void(std::string_view path, std::string_view bytes)> write_file;
@@ -143,6 +192,10 @@ class StationCore {
   };
 
   void show_chart();
+  std::vector<const RecentCurve*> earlier_curves() const;
+  std::optional<ChartBounds> shown_bounds() const;  // of the run shown and those compared
+  ChartComparison comparison_for(int columns) const;
+  void show_comparison();
   void record_run(const LastRun& run);
   void journal_edited();
   // Whether the journal's unsaved rows may go: none, saved now, or the user lets them go.
@@ -160,7 +213,12 @@ class StationCore {
   std::string response_;  // the response shown, empty when none
   std::optional<LastRun> last_run_;
   std::vector<JournalRow> journal_;
-  std::string last_folder_;  // where the last file was saved
+  RecentCurves recent_;
+  bool current_kept_ = false;  // the run shown is recent_'s latest
+  bool comparison_ = false;
+  SeriesRun* series_ = nullptr;              // the series under way
+  std::optional<SeriesTexts> series_texts_;  // what the last series was asked with
+  std::string last_folder_;                  // where the last file was saved
   bool running_ = false;
   bool close_requested_ = false;
   bool unsaved_ = false;  // the journal changed since it was last saved

@@ -88,14 +88,71 @@ struct SaveDialog {
   bool operator==(const SaveDialog&) const = default;
 };
 
-SaveDialog chart_save_dialog(const Variant& v);    // "<station>.png"
+// "<station>_<factor>.png" for the factor of the run shown ("motorlab-8_0,03.png"), with the
+// characters a file name cannot hold left out; "<station>.png" without one.
+SaveDialog chart_save_dialog(const Variant& v, std::string_view factor = {});
 SaveDialog points_save_dialog(const Variant& v);   // "<station>-points.csv"
 SaveDialog journal_save_dialog(const Variant& v);  // "<station>-journal.csv"
+
+// What the window's status says after a save; `path` as the system writes file names.
+std::string saved_status(std::string_view path);
+
+// A caption's quantity and unit without the "(Х)"/"(Y)" mark: "Диаметр тарелки вп. клапана, м.
+// (Х)" is {"Диаметр тарелки вп. клапана", "м"}.
+struct CaptionQuantity {
+  std::string name, unit;
+  bool operator==(const CaptionQuantity&) const = default;
+};
+CaptionQuantity caption_quantity(std::string_view caption);
+
+// The line under a saved chart's title that says which run it shows: "ДВС 8: диаметр тарелки вп.
+// клапана 0,0368 м → масса свежего заряда 0,504521639001234 г". Without a response the run did
+// not finish: "... → расчёт не завершён".
+std::string run_title(const Variant& v, std::string_view factor, std::string_view response);
 
 // The picture a file name asks for by its ending (either case).
 enum class PictureFormat { png, svg };
 std::optional<PictureFormat> picture_format_of(std::string_view file_name);
 inline constexpr std::string_view picture_name_error =
     "the picture's name must end in .svg or .png";
+
+// The series of runs: its menu item (Ctrl+R), its dialog, its progress and its errors.
+namespace series_text {
+inline constexpr std::string_view action = "Серия…";
+inline constexpr std::string_view caption = "Серия опытов";
+inline constexpr std::string_view from = "От:";
+inline constexpr std::string_view to = "До:";
+inline constexpr std::string_view count = "Число опытов:";
+inline constexpr std::string_view run = "Пуск";
+inline constexpr std::string_view cancel = "Отмена";
+inline constexpr std::string_view cancel_hint =
+    "Остановить серию; сделанные опыты остаются в журнале";
+}  // namespace series_text
+
+// Comparison of the last runs on the chart: its checkable menu item and the legend of a curve.
+namespace comparison_text {
+inline constexpr std::string_view action = "Сравнить с прошлыми опытами";
+}  // namespace comparison_text
+std::string comparison_label(std::string_view factor);  // "Х = 0,03", the factor as typed
+
+// The journal's Y(X) chart: its menu, its title, the text at its highest point, the file it
+// is saved to.
+namespace journal_chart_text {
+inline constexpr std::string_view copy_points = "Копировать точки";
+}  // namespace journal_chart_text
+// "Масса свежего заряда (Y) в зависимости от фактора Х".
+std::string journal_chart_title(const Variant& v);
+// An axis' title: a caption's quantity with its unit, "Диаметр тарелки вп. клапана, м".
+std::string quantity_title(std::string_view caption);
+// "наибольшее: 0,504521639001234 г".
+std::string highest_mark_text(const Variant& v, std::string_view response);
+SaveDialog journal_chart_save_dialog(const Variant& v);  // "<station>-journal.png"
+
+// A number of runs a series cannot have, and what to type instead.
+std::string series_count_error(std::string_view text);
+std::string series_count_hint();
+
+// What the progress of a series says: "Серия: 3 из 20".
+std::string series_progress_text(std::size_t done, std::size_t count);
 
 }  // namespace motorlab

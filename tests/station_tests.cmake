@@ -4,10 +4,12 @@ add_executable(motorlab_station_tests
   ${CMAKE_CURRENT_LIST_DIR}/station/station_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_points_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_axes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/chart_drawing_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/useful_range_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/help_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_core_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/series_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/field_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/placement_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/output_file_test.cpp)

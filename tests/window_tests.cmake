@@ -4,7 +4,7 @@ if(NOT TARGET motorlab_window)
 endif()
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
-add_executable(motorlab_window_tests window/window_test.cpp window/window_use_test.cpp window/window_screen_test.cpp
+add_executable(motorlab_window_tests window/window_test.cpp window/window_use_test.cpp window/window_screen_test.cpp window/window_series_test.cpp
   window/help_window_test.cpp
   window/qt_test_main.cpp)
 target_link_libraries(motorlab_window_tests PRIVATE motorlab_window GTest::gtest Qt6::Test)

@@ -23,6 +23,7 @@
 #include "numeric/crmath.h"
 #include "run/run_driver.h"
 #include "station/os.h"
+#include "station/series.h"
 
 namespace motorlab {
 namespace {
@@ -193,14 +194,9 @@ bool is_sweep_file_name(const std::filesystem::path& path) {
 
 }  // namespace
 
+// The stations' series run the same grid.
 std::vector<real> sweep_grid(real from, real to, int count) {
-  std::vector<real> factors(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    factors[i] = i == 0           ? from
-                 : i == count - 1 ? to
-                                  : from + (to - from) * static_cast<real>(i) / (count - 1);
-  }
-  return factors;
+  return series_grid(from, to, count);
 }
 
 int sweep(const SweepCommand& a, std::ostream& out, std::ostream& err, bool show_progress) {

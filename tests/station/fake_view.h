@@ -40,10 +40,18 @@ class FakeView final : public StationView {
     answers.pop_front();
     return answer;
   }
-  std::string chart_picture(PictureFormat format) override {
+  PixelSize chart_size() const override { return shown_size; }
+  // Every character 0.6 of the face's size wide, as a sans serif roughly is.
+  TextMetrics measure_text(const ChartFont& font, std::string_view text) const override {
+    return TextMetrics{0.6 * font.pixel_size * static_cast<double>(text.size()),
+                       0.9 * font.pixel_size, 0.2 * font.pixel_size};
+  }
+  std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override {
     pictures.push_back(format);
+    picture_drawings.push_back(drawing);
     return format == PictureFormat::png ? "PNG bytes" : "<svg/>";
   }
+  void show_status(const std::string& text) override { statuses.push_back(text); }
   void journal_changed() override { ++journal_changes; }
   void put_on_clipboard(const std::string& text) override { clipboard = text; }
   void close() override { ++closes; }
@@ -57,6 +65,20 @@ class FakeView final : public StationView {
   void print(const PrintedReport& report) override {
     if (printer_fails) throw std::runtime_error("the printer is off");
     printed.push_back(report);
+  }
+  std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override {
+    series_asked.push_back(dialog);
+    if (series_answers.empty()) return std::nullopt;
+    std::optional<SeriesTexts> answer = series_answers.front();
+    series_answers.pop_front();
+    return answer;
+  }
+  void show_comparison(const ChartComparison& shown) override {
+    comparison = shown;
+    ++comparisons_shown;
+  }
+  void show_series_progress(std::optional<SeriesProgress> shown) override {
+    if (progress.empty() || progress.back() != shown) progress.push_back(shown);
   }
 
   int columns = 700;
@@ -73,8 +95,16 @@ class FakeView final : public StationView {
   std::deque<std::size_t> replies;  // answers to questions; none left: as if the box was closed
   std::vector<PrintedReport> printed;
   bool printer_fails = false;
+  PixelSize shown_size{577, 302};
   std::vector<PictureFormat> pictures;
+  std::vector<ChartDrawing> picture_drawings;
+  std::vector<std::string> statuses;
   std::string clipboard;
+  std::vector<SeriesDialog> series_asked;
+  std::deque<std::optional<SeriesTexts>> series_answers;  // none: the dialog cancelled
+  std::vector<std::optional<SeriesProgress>> progress;    // each change
+  ChartComparison comparison;
+  int comparisons_shown = 0;
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;
 };
 

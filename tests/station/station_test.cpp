@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "run/run_driver.h"
@@ -104,8 +105,12 @@ TEST(Start, ShowsTheRunDriversResponseAndTheReducedChart) {
   EXPECT_EQ(s.view.chart,
             without_level_runs(drawn_points(expected.points(), b.min_x, b.max_x, s.view.columns)));
   EXPECT_LT(s.view.chart.size(), expected.points().size());
-  EXPECT_EQ(s.view.axes, chart_axes(b));
-  EXPECT_EQ(s.view.axes.x->high, expected.points().back().x);  // the axes span the data
+  EXPECT_EQ(s.view.axes, readable_chart_axes(b));
+  // Time from 0 to the last point; the quantity from 0 with room above its highest point.
+  EXPECT_EQ(s.view.axes.x->low, 0);
+  EXPECT_EQ(s.view.axes.x->high, expected.points().back().x);
+  EXPECT_EQ(s.view.axes.y->low, b.min_y);
+  EXPECT_GT(s.view.axes.y->high, b.max_y);
 
   ASSERT_EQ(s.core.journal().size(), 1u);
   const JournalRow& row = s.core.journal()[0];
@@ -329,8 +334,10 @@ TEST(Saving, ChartPointsAndJournalGoThroughTheWriter) {
   s.core.save_journal();
   EXPECT_TRUE(s.view.errors.empty());
   const std::vector<SaveDialog> asked{
-      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", in_home("motorlab-8.png")},
-      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", "/lab/a/motorlab-8.png"},
+      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
+       in_home("motorlab-8_0,0368.png")},
+      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
+       "/lab/a/motorlab-8_0,0368.png"},
       {"Сохранить точки графика", "Таблица CSV (*.csv)", "/lab/b/motorlab-8-points.csv"},
       {"Сохранить журнал опытов", "CSV (*.csv)", "/lab/c/motorlab-8-journal.csv"},
   };
@@ -351,6 +358,40 @@ TEST(Saving, ChartPointsAndJournalGoThroughTheWriter) {
       {"/lab/c/points.csv", trace.str()},
       {"/lab/d/journal.csv", journal.str()}};
   EXPECT_EQ(s.written, written);
+  // Each save says where it went.
+  EXPECT_EQ(s.view.statuses,
+            (std::vector<std::string>{"Файл сохранён: " + native("/lab/a/chart.png"),
+                                      "Файл сохранён: " + native("/lab/b/chart.SVG"),
+                                      "Файл сохранён: " + native("/lab/c/points.csv"),
+                                      "Файл сохранён: " + native("/lab/d/journal.csv")}));
+}
+
+// A saved chart: at least 1600 x 900 or twice the window's chart, the run in its title, the
+// curve in as many columns as the picture has.
+TEST(Saving, AChartPictureIsLargeAndSaysWhichRunItShows) {
+  Station s("motorlab-8");
+  s.core.start("0,0368");
+  s.view.answers = {"/lab/a.png", "/lab/b.png"};
+  s.core.save_chart();
+  s.view.shown_size = {1000, 500};  // a window made larger
+  s.core.save_chart();
+  ASSERT_EQ(s.view.picture_drawings.size(), 2u);
+  const ChartDrawing& standard = s.view.picture_drawings[0];
+  EXPECT_EQ(standard.width, 1600);
+  EXPECT_EQ(standard.height, 900);
+  EXPECT_EQ(s.view.picture_drawings[1].width, 2000);
+  EXPECT_EQ(s.view.picture_drawings[1].height, 1000);
+  std::vector<std::string> texts;
+  std::size_t curve_points = 0;
+  for (const DrawItem& item : standard.items) {
+    if (const Text* t = std::get_if<Text>(&item)) texts.push_back(t->text);
+    if (const Polyline* p = std::get_if<Polyline>(&item)) curve_points = p->points.size();
+  }
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Изменение массы свежего заряда в цилиндре двигателя");
+  EXPECT_EQ(texts[1], "ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " +
+                          *s.view.response + " г");
+  EXPECT_GT(curve_points, s.view.chart.size());  // more columns than the window's 700
 }
 
 TEST(Saving, PointsOfAFailedRunSayItFailed) {
@@ -384,7 +425,8 @@ TEST(Saving, AFailureIsReportedWithItsHintAndACancelDoesNothing) {
                      "» не сохранён: the picture's name must end in .svg or .png",
                  hint}}));
   ASSERT_EQ(s.view.asked.size(), 4u);
-  EXPECT_EQ(s.view.asked[3].suggested, "/lab/ok/motorlab-8.png");
+  EXPECT_EQ(s.view.asked[3].suggested, "/lab/ok/motorlab-8_0,0368.png");
+  EXPECT_EQ(s.view.statuses.size(), 1u);  // only the journal was saved
   EXPECT_TRUE(s.view.pictures.empty());
   EXPECT_EQ(s.written.size(), 1u);
   EXPECT_EQ(s.core.journal().size(), 1u);

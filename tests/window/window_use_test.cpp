@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,8 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
+#include <QToolTip>
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -40,6 +40,7 @@
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
 #include "window/qt/journal.h"
+#include "window/qt/journal_chart.h"
 
 namespace motorlab {
 namespace {
@@ -130,7 +131,7 @@ TEST(Enter, InTheFieldAndOnStartRunsAsStartDoesAndDuringARunNothing) {
 
 // --- Context menus ---------------------------------------------------------------------------
 
-TEST(ContextMenus, OfferCopyJournalSaveHelpAndAbout) {
+TEST(ContextMenus, OfferCopyJournalSeriesSaveHelpAndAbout) {
   Station s("motorlab-8");
   const auto texts = [](const QMenu* menu) {
     QStringList t;
@@ -140,9 +141,12 @@ TEST(ContextMenus, OfferCopyJournalSaveHelpAndAbout) {
     return t;
   };
   EXPECT_EQ(texts(s.form.response_menu),
-            (QStringList{"Копировать", "Журнал опытов…", "Справка", "О программе"}));
-  EXPECT_EQ(texts(s.form.chart_menu), (QStringList{"Сохранить график…", "Сохранить точки…",
-                                                   "Журнал опытов…", "Справка", "О программе"}));
+            (QStringList{"Копировать", "Журнал опытов…", "Серия…", "Справка", "О программе"}));
+  EXPECT_EQ(texts(s.form.chart_menu),
+            (QStringList{"Сохранить график…", "Сохранить точки…", "Журнал опытов…", "Серия…",
+                         "Сравнить с прошлыми опытами", "Справка", "О программе"}));
+  EXPECT_TRUE(s.form.comparison_action->isCheckable());
+  EXPECT_FALSE(s.form.comparison_action->isChecked());
 }
 
 TEST(ContextMenus, CopyAndCtrlCGiveTheWholeResponse) {
@@ -231,6 +235,49 @@ TEST(Journal, RowsAndCopiedTextAfterASuccessAConversionErrorAndAFault) {
   EXPECT_TRUE(journal->isVisible());
   s.form.close();
   EXPECT_FALSE(journal->isVisible());
+}
+
+// Beside the table, the rows' Y(X): it follows the journal as rows come, copies its points and
+// saves as a picture.
+TEST(Journal, HoldsTheYOfXChartOfItsRows) {
+  Station s("motorlab-8");
+  s.form.ask_series = [](const SeriesDialog&) {
+    return std::optional<SeriesTexts>(SeriesTexts{"0,02", "0,05", "7"});
+  };
+  s.form.show_journal();
+  JournalWindow* journal = s.form.journal_window();
+  ASSERT_NE(journal, nullptr);
+  ASSERT_NE(journal->chart, nullptr);
+  EXPECT_TRUE(journal->chart->isVisible());
+  EXPECT_TRUE(journal->chart->chart().curves.front().points.empty());
+  EXPECT_EQ(journal->chart->chart().x_title, "Диаметр тарелки вп. клапана, м");
+  EXPECT_EQ(journal->chart->chart().y_title, "Масса свежего заряда, г");
+
+  s.press("0,0368");
+  EXPECT_EQ(journal->chart->chart().curves.front().points.size(), 1u);
+  s.form.start_series();
+  s.press("abc");
+  s.errors.clear();
+  const ChartDescription& yx = journal->chart->chart();
+  ASSERT_EQ(yx.curves.front().points.size(), 8u);  // the failed run has none
+  EXPECT_TRUE(std::is_sorted(yx.curves.front().points.begin(), yx.curves.front().points.end(),
+                             [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; }));
+  EXPECT_TRUE(yx.marks.back().text.starts_with("наибольшее: "));
+
+  journal->chart->menu->actions()[1]->trigger();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+      "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\n0,02\t"));
+
+  const QTemporaryDir dir;
+  s.answers << dir.filePath("yx.png");
+  journal->chart->menu->actions()[0]->trigger();
+  EXPECT_TRUE(s.errors.isEmpty());
+  const QImage saved(dir.filePath("yx.png"));
+  EXPECT_EQ(saved.size(), QSize(1600, 900));
+  if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty()) {
+    journal->grab().save(QString::fromLocal8Bit(shot) + "/journal.png");
+    saved.save(QString::fromLocal8Bit(shot) + "/journal-chart.png");
+  }
 }
 
 // Pasted into a spreadsheet of the user's locale, X and Y are two numeric columns.
@@ -362,6 +409,26 @@ TEST(ErrorBox, AnOverlongFactorTextGivesABoxThatFitsTheScreen) {
 
 // --- Saving ----------------------------------------------------------------------------------
 
+// The mouse over the chart shows the time and value of the curve's nearest point, in the
+// tooltip; off the plot, nothing.
+TEST(Chart, TheMouseShowsTheNearestPointsTimeAndValue) {
+  Station s("motorlab-8");
+  EXPECT_EQ(s.form.Chart1->point_text_at(QPointF(300, 150)), "");  // no curve yet
+  s.press("0,0368");
+  const PixelRect plot = s.form.Chart1->drawing().mapping.plot;
+  const QPointF middle(plot.x + plot.width / 2, plot.y + plot.height / 2);
+  const QString text = s.form.Chart1->point_text_at(middle);
+  static const QRegularExpression shape(
+      QStringLiteral("^Время: 0,1[0-9]* с\nm_цил: -?[0-9](,[0-9]+)? г$"));
+  EXPECT_TRUE(shape.match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(s.form.Chart1->point_text_at(QPointF(2, 2)), "");
+  QTest::mouseMove(s.form.Chart1, middle.toPoint());
+  QMouseEvent move(QEvent::MouseMove, middle, s.form.Chart1->mapToGlobal(middle), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(s.form.Chart1, &move);
+  EXPECT_EQ(QToolTip::text(), text);
+}
+
 TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -379,14 +446,23 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   ASSERT_EQ(s.asked.size(), 4);
   EXPECT_TRUE(s.asked[0].contains("(*.png)")) << s.asked[0].toStdString();
   EXPECT_TRUE(s.asked[0].contains("(*.svg)"));
-  EXPECT_TRUE(s.asked[0].endsWith("motorlab-8.png"));
+  EXPECT_TRUE(s.asked[0].endsWith("motorlab-8_0,0368.png"));
   EXPECT_TRUE(s.asked[2].endsWith("motorlab-8-points.csv"));
   EXPECT_TRUE(s.asked[3].endsWith("motorlab-8-journal.csv"));
   EXPECT_TRUE(s.asked[1].contains(dir.path())) << "the folder of the last save is offered";
 
+  // At least 1600 x 900, titled with the run; the SVG is the same drawing.
   const QImage png(dir.filePath("chart.png"));
-  EXPECT_EQ(png.size(), s.form.Chart1->size());
-  EXPECT_TRUE(read_all(dir.filePath("chart.SVG")).contains("<svg"));
+  EXPECT_EQ(png.size(), QSize(std::max(1600, 2 * s.form.Chart1->width()),
+                              std::max(900, 2 * s.form.Chart1->height())));
+  const QString svg = QString::fromUtf8(read_all(dir.filePath("chart.SVG")));
+  EXPECT_TRUE(svg.contains("<svg"));
+  EXPECT_TRUE(svg.contains("ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " +
+                           reference_response + " г"))
+      << svg.left(2000).toStdString();
+  // The window says where the last file went, beside Start.
+  EXPECT_TRUE(s.form.status_label->isVisible());
+  EXPECT_TRUE(s.form.status_label->toolTip().endsWith("journal.csv"));
 
   // The points are every point of the run, as `motorlab run motorlab-8 0.0368 --trace` writes.
   std::vector<std::pair<double, double>> points;
@@ -486,6 +562,37 @@ TEST(Chart, GrowsWithTheWindowWhileTheOtherControlsKeepTheirPlaces) {
 
   s.form.resize(designed);
   EXPECT_EQ(s.form.Chart1->geometry(), chart);
+}
+
+// Off at first the chart holds the latest run alone; checked, the runs before it stay under it,
+// lighter, with a legend of their factors; unchecked, they go again.
+TEST(Chart, ComparisonKeepsTheLastRunsWhenChecked) {
+  Station s("motorlab-8");
+  s.press("0,03");
+  s.press("0,0368");
+  EXPECT_EQ(s.form.Chart1->chart().curves.size(), 1u);
+  EXPECT_FALSE(s.form.Chart1->chart().legend);
+  const QImage alone = s.form.Chart1->grab().toImage();
+
+  s.form.comparison_action->trigger();
+  s.press("0,04");
+  const ChartDescription& compared = s.form.Chart1->chart();
+  ASSERT_EQ(compared.curves.size(), 3u);
+  EXPECT_TRUE(compared.legend);
+  EXPECT_EQ(compared.curves[0].label, "Х = 0,04");
+  EXPECT_EQ(compared.curves[1].label, "Х = 0,0368");
+  EXPECT_EQ(compared.curves[2].label, "Х = 0,03");
+  EXPECT_EQ(compared.curves[0].colour, station("motorlab-8").series_colour);
+  EXPECT_NE(compared.curves[1].colour, compared.curves[0].colour);
+
+  if (const QByteArray shot = qgetenv("MOTORLAB_SHOTS"); !shot.isEmpty())
+    s.form.grab().save(QString::fromLocal8Bit(shot) + "/comparison.png");
+
+  s.form.comparison_action->trigger();
+  EXPECT_EQ(s.form.Chart1->chart().curves.size(), 1u);
+  EXPECT_FALSE(s.form.Chart1->chart().legend);
+  s.press("0,0368");
+  EXPECT_EQ(s.form.Chart1->grab().toImage(), alone);  // as the designed chart shows it
 }
 
 // --- About -----------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
-#include <QGraphicsLayout>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,17 +22,15 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "station/chart_points.h"
+#include "station/chart_svg.h"
 #include "station/field.h"
 #include "station/help.h"
 #include "station/os.h"
@@ -107,6 +108,36 @@ QList<QPointF> without_level_runs(const QList<QPointF>& points) {
   return qpoints_of(without_level_runs(chart_points_of(points)));
 }
 
+namespace {
+
+// The series dialog: the factor's caption above its two ends and the number of runs.
+std::optional<SeriesTexts> series_dialog(const SeriesDialog& d, QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(to_qstring(d.caption));
+  auto* from = new QLineEdit(to_qstring(d.texts.from), &dialog);
+  auto* to = new QLineEdit(to_qstring(d.texts.to), &dialog);
+  auto* count = new QLineEdit(to_qstring(d.texts.count), &dialog);
+  auto* fields = new QFormLayout;
+  fields->addRow(to_qstring(series_text::from), from);
+  fields->addRow(to_qstring(series_text::to), to);
+  fields->addRow(to_qstring(series_text::count), count);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(to_qstring(series_text::run), QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton(to_qstring(series_text::cancel), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(to_qstring(d.factor_caption), &dialog));
+  layout->addLayout(fields);
+  layout->addWidget(buttons);
+  from->selectAll();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return SeriesTexts{from->text().toStdString(), to->text().toStdString(),
+                     count->text().toStdString()};
+}
+
+}  // namespace
+
 QPoint place_inside(const QRect& frame, const QRect& available) {
   const ScreenPoint at = place_inside(screen_rect(frame), screen_rect(available));
   return QPoint(at.x, at.y);
@@ -130,20 +161,12 @@ class TForm1::View final : public StationView {
   // The chart's width, not the plot area's (which depends on the axis labels), gives the same
   // points for the same run whatever ran before.
   int chart_columns() const override {
-    const QChartView* chart = form_.Chart1;
+    const ChartWidget* chart = form_.Chart1;
     return static_cast<int>(std::ceil(std::max(chart->width(), 1) * chart->devicePixelRatioF()));
   }
 
   void show_chart(std::span<const ChartPoint> drawn, const ChartAxes& axes) override {
-    QLineSeries* series = form_.Series1;
-    series->clear();
-    if (drawn.empty()) return;
-    QChart* chart = series->chart();
-    apply_station_axes(StationChart{chart, series, form_.axis_x_, form_.axis_y_}, axes);
-    // Laid out for the new axes now, while the series is empty: a layout after the points would
-    // outline the whole curve once more.
-    chart->layout()->activate();
-    series->replace(qpoints_of(drawn));
+    form_.Chart1->set_curve(drawn, axes);
   }
 
   void process_pending_messages() override { QCoreApplication::processEvents(); }
@@ -158,10 +181,21 @@ class TForm1::View final : public StationView {
         .toStdString();
   }
 
-  std::string chart_picture(PictureFormat format) override {
-    QChartView* chart = form_.Chart1;
-    return picture_bytes(format, chart->size(), [chart](QPainter& p) { chart->render(&p); })
-        .toStdString();
+  PixelSize chart_size() const override {
+    return PixelSize{form_.Chart1->width(), form_.Chart1->height()};
+  }
+
+  // As a picture file draws it (chart_png).
+  TextMetrics measure_text(const ChartFont& font, std::string_view text) const override {
+    return measure_chart_text(font, text, 96);
+  }
+
+  std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override {
+    return format == PictureFormat::svg ? chart_svg(drawing) : chart_png(drawing);
+  }
+
+  void show_status(const std::string& text) override {
+    form_.show_status(QString::fromStdString(text));
   }
 
   void journal_changed() override {
@@ -177,6 +211,24 @@ class TForm1::View final : public StationView {
   std::size_t ask(const Question& question) override { return form_.ask(question); }
 
   void print(const PrintedReport& report) override { form_.print_report(report); }
+
+  std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override {
+    return form_.ask_series(dialog);
+  }
+
+  void show_series_progress(std::optional<SeriesProgress> progress) override {
+    form_.show_series_progress(progress);
+  }
+
+  // Under the run's curve, which keeps its points and axes.
+  void show_comparison(const ChartComparison& comparison) override {
+    ChartDescription chart = form_.Chart1->chart();
+    chart.curves.resize(1);
+    chart.curves.front().label = std::string(form_.variant_.chart_title);
+    chart.legend = false;
+    add_comparison(chart, comparison);
+    form_.Chart1->set_chart(std::move(chart));
+  }
 
  private:
   TForm1& form_;
@@ -245,6 +297,7 @@ TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
             [&](const QString& filter) { dialog.setDefaultSuffix(ending_of(filter)); });
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
+  ask_series = [this](const SeriesDialog& d) { return series_dialog(d, this); };
 }
 
 TForm1::~TForm1() = default;
@@ -312,10 +365,33 @@ void TForm1::build_controls() {
   Edit1->setToolTip(to_qstring(factor_hint(variant_, core_.number_format())));
   Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
 
+  // In the free room right of Start, below the chart; made after the designed controls,
+  // so that their order stays the design's.
+  status_label = new QLabel(this);
+  status_label->setGeometry(scaled(160), scaled(488), scaled(745 - 160), scaled(33));
+  status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  status_label->hide();
+  status_timer_ = new QTimer(this);
+  status_timer_->setSingleShot(true);
+  status_timer_->setInterval(20000);  // long enough to read a path, short enough to go stale
+  connect(status_timer_, &QTimer::timeout, status_label, &QLabel::hide);
+
   setTabOrder(Button1, ListBox1);
   setTabOrder(ListBox1, Chart1);
   setTabOrder(Chart1, Edit1);
   Button1->setFocus();
+
+  // Beside Start, shown only while a series runs: the designed window has neither.
+  series_progress = new QProgressBar(this);
+  series_progress->setGeometry(scaled(160), scaled(492), scaled(300), scaled(25));
+  series_progress->setTextVisible(true);
+  series_progress->hide();
+  series_cancel = new QPushButton(to_qstring(series_text::cancel), this);
+  series_cancel->setToolTip(to_qstring(series_text::cancel_hint));
+  series_cancel->setGeometry(scaled(472), scaled(488), scaled(81), scaled(33));
+  series_cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+  series_cancel->hide();
+  connect(series_cancel, &QPushButton::clicked, this, &TForm1::cancel_series);
 
   // Enter runs the experiment as Start does, in the field and on Start.
   connect(Edit1, &QLineEdit::returnPressed, this, &TForm1::start_from_key);
@@ -335,6 +411,8 @@ void TForm1::build_menus() {
   ListBox1->addAction(copy);  // Ctrl+C on the list copies the whole line too
   action(response_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  action(response_menu, to_qstring(series_text::action), &TForm1::start_series)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   response_menu->addSeparator();
   action(response_menu, to_qstring(action_text::help), &TForm1::show_help)
       ->setShortcut(QKeySequence::HelpContents);
@@ -345,6 +423,12 @@ void TForm1::build_menus() {
   action(chart_menu, to_qstring(action_text::save_points), &TForm1::save_points);
   action(chart_menu, to_qstring(action_text::journal), &TForm1::show_journal)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  action(chart_menu, to_qstring(series_text::action), &TForm1::start_series)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  comparison_action = chart_menu->addAction(to_qstring(comparison_text::action));
+  comparison_action->setCheckable(true);
+  connect(comparison_action, &QAction::toggled, this,
+          [this](bool on) { core_.set_comparison(on); });
   chart_menu->addSeparator();
   action(chart_menu, to_qstring(action_text::help), &TForm1::show_help)
       ->setShortcut(QKeySequence::HelpContents);
@@ -370,37 +454,31 @@ void TForm1::build_menus() {
   connect(help_key, &QShortcut::activated, this, &TForm1::show_help);
   auto* print_key = new QShortcut(QKeySequence::Print, this);
   connect(print_key, &QShortcut::activated, this, &TForm1::print);
+  auto* series_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  connect(series_key, &QShortcut::activated, this, &TForm1::start_series);
 }
 
 void TForm1::build_chart() {
-  const StationChart c = make_station_chart(variant_, locale_);
-  Series1 = c.series;
-  axis_x_ = c.axis_x;
-  axis_y_ = c.axis_y;
-  QChart* chart = c.chart;
-
-  Chart1 = new QChartView(chart, this);
-  // Drawn without antialiasing: a smoothed curve costs each repaint nearly twice the time.
-  Chart1->setRenderHint(QPainter::Antialiasing, false);
-  Chart1->setBackgroundBrush(chart_panel_cream);
-  Chart1->setFrameShape(QFrame::Box);
-  Chart1->setFrameShadow(QFrame::Plain);
-  Chart1->setLineWidth(1);
+  ChartDescription chart = station_chart(variant_, core_.number_format());
+  chart.axes = readable_chart_axes(ChartBounds{0, 1, 0, 1});  // until a run's points arrive
+  Chart1 = new ChartWidget(std::move(chart), scale_, this);
+  Series1 = Chart1->series();
 }
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
-// relay the chart out once more for an empty picture. The curve is drawn only inside the plot
-// area (its pen reaching less than a pixel past it), so repainting that area puts the empty chart
-// on the screen without drawing the titles and labels again.
+// show an empty picture on other scales for a moment. Only the plot area changes, so only it is
+// repainted.
 void TForm1::ClearResults() {
-  const QChart* chart = Chart1->chart();
-  const QRect curve = Chart1->viewportTransform()
-                          .mapRect(chart->mapRectToScene(chart->plotArea()))
-                          .toAlignedRect()
-                          .adjusted(-1, -1, 1, 1);
-  Series1->clear();
+  Chart1->clear_curves_now();
   ListBox1->clear();
-  Chart1->viewport()->repaint(curve);
+}
+
+void TForm1::show_status(const QString& text) {
+  status_label->setToolTip(text);
+  status_label->setText(
+      status_label->fontMetrics().elidedText(text, Qt::ElideMiddle, status_label->width()));
+  status_label->show();
+  status_timer_->start();
 }
 
 void TForm1::start_from_key() {
@@ -547,7 +625,11 @@ void TForm1::print_report(const PrintedReport& report) {
 
   const QSizeF chart = Chart1->size();
   const qreal chart_height = page.width() * chart.height() / chart.width();
-  Chart1->render(&p, QRectF(0, y, page.width(), chart_height), Chart1->rect());
+  p.save();
+  p.translate(0, y);
+  p.scale(page.width() / chart.width(), page.width() / chart.width());
+  Chart1->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  p.restore();
   y += chart_height + line;
 
   // Time, X, Y and the message across the page; a long text is cut with an ellipsis.
@@ -579,6 +661,31 @@ void TForm1::print_report(const PrintedReport& report) {
 void TForm1::keep_journal_for_recovery(const QString& folder) {
   core_.keep_journal_for_recovery(folder.isEmpty() ? os::path_from_utf8(os::data_folder())
                                                    : os::path_from_utf8(folder.toStdString()));
+}
+
+void TForm1::start_series() {
+  const bool start_had_focus = Button1->hasFocus();
+  core_.start_series();
+  if (start_had_focus) Button1->setFocus();
+}
+
+void TForm1::cancel_series() {
+  core_.cancel_series();
+}
+
+void TForm1::show_series_progress(std::optional<SeriesProgress> progress) {
+  if (!progress) {
+    series_progress->hide();
+    series_cancel->hide();
+    return;
+  }
+  status_label->hide();  // it shares the room right of Start
+  series_progress->setRange(0, static_cast<int>(progress->count));
+  series_progress->setValue(static_cast<int>(progress->done));
+  series_progress->setFormat(
+      QString::fromStdString(series_progress_text(progress->done, progress->count)));
+  series_progress->show();
+  series_cancel->show();
 }
 
 void TForm1::show_about() {

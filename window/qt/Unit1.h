@@ -17,17 +17,18 @@
 #include "numeric/number_text.h"
 #include "station/station.h"
 #include "variants/variants.h"
+#include "window/qt/chart_widget.h"
 #include "window/qt/journal.h"
 
-class QChartView;
+class QAction;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QListWidget;
 class QMenu;
 class QPrinter;
+class QProgressBar;
 class QPushButton;
-class QValueAxis;
+class QTimer;
 
 namespace motorlab {
 
@@ -51,8 +52,8 @@ class TForm1 : public QWidget {
   // Label2, Button1, ListBox1, Chart1, Edit1).
   QPushButton* Button1 = nullptr;
   QListWidget* ListBox1 = nullptr;
-  QChartView* Chart1 = nullptr;
-  QLineSeries* Series1 = nullptr;
+  ChartWidget* Chart1 = nullptr;
+  ChartSeries* Series1 = nullptr;  // the chart's curve
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -64,9 +65,16 @@ class TForm1 : public QWidget {
   // One experiment with the text of Edit1; the Start handler.
   void Button1Click();
 
+  // Beside Start, in the room the design leaves there: what the station last said without
+  // asking (where a file was saved). Hidden until then, and again a while after.
+  QLabel* status_label = nullptr;
+
   // The context menus of the list and of the chart.
   QMenu* response_menu = nullptr;
   QMenu* chart_menu = nullptr;
+  // In the chart's menu: the curves of the last runs kept on the chart, lighter, with a legend
+  // of their factors. Off at first.
+  QAction* comparison_action = nullptr;
 
   // How an error reaches the user: a message box with a stop icon unless replaced. Its text is
   // `message` word for word; error_hint() may say below it what to do.
@@ -87,7 +95,17 @@ class TForm1 : public QWidget {
   // false when the user cancelled.
   std::function<bool(QPrinter& printer)> choose_printer;
 
+  // Asks for a series of runs: a dialog with the two ends and the number of runs unless
+  // replaced; none when the user cancelled.
+  std::function<std::optional<SeriesTexts>(const SeriesDialog& dialog)> ask_series;
+
+  // A run or a series is under way.
   bool running() const { return core_.running(); }
+  bool series_running() const { return core_.series_running(); }
+
+  // Beside Start while a series runs, hidden otherwise: how far it is, and its "Отмена".
+  QProgressBar* series_progress = nullptr;
+  QPushButton* series_cancel = nullptr;
   // The journal has rows no save holds.
   bool journal_unsaved() const { return core_.journal_unsaved(); }
 
@@ -114,6 +132,9 @@ class TForm1 : public QWidget {
   // and first offers back what an earlier window of the station left there unsaved. The program
   // calls it once its window is shown; without it nothing is written.
   void keep_journal_for_recovery(const QString& folder = QString());
+  // Asks for a series and runs it (Ctrl+R); the window answers meanwhile, Start waits.
+  void start_series();
+  void cancel_series();
 
   // During a run the chart takes new points at most this often (ms), as from the next Start;
   // the window itself is serviced every 500 steps regardless.
@@ -137,13 +158,14 @@ class TForm1 : public QWidget {
   void report(const QString& message, const QString& hint);
   void start_from_key();
   void print_report(const PrintedReport& report);
+  void show_series_progress(std::optional<SeriesProgress> progress);
+  void show_status(const QString& text);
   int scaled(int design_pixels) const;
 
   const Variant& variant_;
   QLocale locale_;
   double scale_;  // screen pixels per design pixel (designed at 120 pixels per inch)
-  QValueAxis* axis_x_ = nullptr;
-  QValueAxis* axis_y_ = nullptr;
+  QTimer* status_timer_ = nullptr;
   std::unique_ptr<View> view_;
   StationCore core_;
   JournalWindow* journal_window_ = nullptr;

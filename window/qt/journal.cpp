@@ -19,6 +19,7 @@
 #include "station/journal.h"
 #include "station/station.h"
 #include "station/texts.h"
+#include "window/qt/journal_chart.h"
 #include "window/qt/station_chart.h"
 
 namespace motorlab {
@@ -130,13 +131,16 @@ JournalWindow::JournalWindow(QWidget& owner, StationCore& core)
   buttons->addWidget(delete_button, 1, 0);
   buttons->addWidget(clear_button, 1, 1);
   buttons->setColumnStretch(2, 1);
+  chart = new JournalChart(core, owner.logicalDpiY() / design_dpi, this);
   splitter = new QSplitter(Qt::Horizontal, this);
   splitter->setChildrenCollapsible(false);
   splitter->addWidget(table);
+  splitter->addWidget(chart);
+  splitter->setStretchFactor(1, 1);  // a larger window gives the chart the room
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter, 1);
   layout->addLayout(buttons);
-  resize(owner.width() * 4 / 5, owner.height() * 3 / 5);
+  resize(owner.width(), owner.height() * 3 / 5);
   refresh();
 }
 
@@ -164,6 +168,7 @@ void JournalWindow::refresh() {
   delete_button->setEnabled(!rows.empty());
   clear_button->setEnabled(!rows.empty());
   if (!rows.empty()) table->scrollToBottom();
+  chart->refresh();
 }
 
 std::vector<std::size_t> JournalWindow::selected_rows() const {

@@ -18,6 +18,7 @@ class QTableWidget;
 
 namespace motorlab {
 
+class JournalChart;
 class StationCore;
 
 // One run of the session, as the window's callers read it.
@@ -53,6 +54,7 @@ class JournalWindow : public QWidget {
 
   QSplitter* splitter;
   QTableWidget* table;
+  JournalChart* chart;  // the rows' Y(X), beside the table
   QPushButton* copy_button;
   QPushButton* save_button;
   QPushButton* delete_button;

@@ -1,0 +1,94 @@
+// Times a station's series of runs from the dialog to its last row, as the window's thread sees
+// it, with 1, 2, 4 and as many worker threads as there are cores, alternating the counts in each
+// round; prints the median of each.
+//   series_timing [STATION] [FROM TO COUNT] [ROUNDS]
+//   default motorlab-8 0,03 0,04 20, 9 rounds (factors with a comma)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "station/station.h"
+#include "variants/variants.h"
+
+namespace {
+
+// A view that answers the dialog and shows nothing.
+class QuietView final : public motorlab::StationView {
+ public:
+  explicit QuietView(motorlab::SeriesTexts texts) : texts_(std::move(texts)) {}
+  void set_start_enabled(bool) override {}
+  void clear_results() override {}
+  void show_response(const std::string&) override {}
+  int chart_columns() const override { return 700; }
+  void show_chart(std::span<const motorlab::ChartPoint>, const motorlab::ChartAxes&) override {}
+  void process_pending_messages() override {}
+  void show_error(const motorlab::ErrorReport& e) override {
+    std::fprintf(stderr, "%s\n", e.message.c_str());
+  }
+  std::string choose_file_to_save(const motorlab::SaveDialog&) override { return ""; }
+  motorlab::PixelSize chart_size() const override { return {700, 360}; }
+  motorlab::TextMetrics measure_text(const motorlab::ChartFont&, std::string_view) const override {
+    return {};
+  }
+  std::string chart_picture(motorlab::PictureFormat, const motorlab::ChartDrawing&) override {
+    return "";
+  }
+  void show_status(const std::string&) override {}
+  void journal_changed() override {}
+  void put_on_clipboard(const std::string&) override {}
+  void close() override {}
+  std::optional<motorlab::SeriesTexts> ask_series(const motorlab::SeriesDialog&) override {
+    return texts_;
+  }
+  void show_series_progress(std::optional<motorlab::SeriesProgress>) override {}
+  void show_comparison(const motorlab::ChartComparison&) override {}
+  std::size_t ask(const motorlab::Question& q) override { return q.cancel; }
+  void print(const motorlab::PrintedReport&) override {}
+
+ private:
+  motorlab::SeriesTexts texts_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = argc > 1 ? argv[1] : "motorlab-8";
+  const motorlab::SeriesTexts texts{argc > 4 ? argv[2] : "0,03", argc > 4 ? argv[3] : "0,04",
+                                    argc > 4 ? argv[4] : "20"};
+  const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 9;
+  const motorlab::Variant* v = motorlab::find_variant(name);
+  if (v == nullptr) {
+    std::fprintf(stderr, "unknown station %s\n", name.c_str());
+    return 2;
+  }
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int> jobs{1, 2, 4};
+  if (cores > 4) jobs.push_back(cores);
+  std::map<int, std::vector<double>> ms;
+  std::size_t rows = 0;
+  for (int r = 0; r < rounds; ++r) {
+    for (int j : jobs) {
+      QuietView view(texts);
+      motorlab::StationCore core(*v, {','}, view);
+      core.series_jobs = j;
+      const auto start = std::chrono::steady_clock::now();
+      core.start_series();
+      ms[j].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+      rows = core.journal().size();
+    }
+  }
+  std::printf("%s series %s..%s, %zu runs, median of %d rounds (%d cores here):\n", name.c_str(),
+              texts.from.c_str(), texts.to.c_str(), rows, rounds, cores);
+  for (auto& [j, t] : ms) {
+    std::sort(t.begin(), t.end());
+    std::printf("  %2d workers: %7.1f ms (min %.1f)\n", j, t[t.size() / 2], t.front());
+  }
+}
