@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -544,14 +545,20 @@ void TForm1::show_journal() {
     const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
     const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize wanted = journal_window_->size() + extra;
+    // At its least the journal holds its chart below the table, not beside it.
+    journal_window_->splitter->setOrientation(Qt::Vertical);
     const QSize least = journal_window_->minimumSizeHint() + extra;
+    journal_window_->splitter->setOrientation(Qt::Horizontal);
     if (const QScreen* s = screen()) {
       const Beside at = place_beside(
           screen_rect(frameGeometry()), ScreenSize{wanted.width(), wanted.height()},
           ScreenSize{least.width(), least.height()}, screen_rect(s->availableGeometry()));
       if (at.station.x != frameGeometry().x() || at.station.y != frameGeometry().y())
         move(at.station.x, at.station.y);
-      journal_window_->resize(at.second.width - extra.width(), at.second.height - extra.height());
+      const QSize given(at.second.width - extra.width(), at.second.height - extra.height());
+      journal_window_->splitter->setOrientation(given.width() >= given.height() ? Qt::Horizontal
+                                                                                : Qt::Vertical);
+      journal_window_->resize(given);
       journal_window_->move(at.second.x, at.second.y);
     }
   }

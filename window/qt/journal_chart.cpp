@@ -15,7 +15,7 @@ JournalChart::JournalChart(StationCore& core, double scale, QWidget* parent)
     : ChartWidget(journal_chart(core.variant(), core.journal(), core.number_format()), scale,
                   parent),
       core_(core) {
-  setMinimumSize(240, 180);
+  setMinimumSize(180, 100);  // narrow enough to stand below the table beside a station at 150 %
   menu = new QMenu(this);
   QAction* save = menu->addAction(to_qstring(action_text::save_chart));
   connect(save, &QAction::triggered, this, [this] { core_.save_journal_chart(); });
