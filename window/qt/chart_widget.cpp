@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -50,8 +51,16 @@ QFont chart_qfont(const ChartFont& font, double dpi) {
 
 namespace {
 
+// The family, the size's bits and the weight: made at every text of every repaint, so without
+// a number's text.
 std::string face_key(const ChartFont& font) {
-  return font.family + '\x1f' + std::to_string(font.pixel_size) + (font.bold ? "b" : "");
+  std::string key = font.family;
+  char size[sizeof font.pixel_size];
+  std::memcpy(size, &font.pixel_size, sizeof size);
+  key += '\x1f';
+  key.append(size, sizeof size);
+  key += font.bold ? 'b' : 'r';
+  return key;
 }
 
 }  // namespace
@@ -348,12 +357,22 @@ void ChartWidget::paintEvent(QPaintEvent* event) {
 }
 
 void ChartWidget::clear_curves_now() {
+  const bool had_marks = !chart_.marks.empty();
   for (ChartCurve& c : chart_.curves)
     c.points.clear();
   chart_.marks.clear();
-  // Laid out again without scheduling a repaint of the whole chart, which the one below would
-  // otherwise take in.
-  laid_out_ = false;
+  // Without scheduling a repaint of the whole chart, which the one below would otherwise take in.
+  if (laid_out_ && !had_marks) {
+    // Only the curves go; everything else stands where it was laid out.
+    std::erase_if(drawing_.items,
+                  [](const DrawItem& item) { return std::holds_alternative<Polyline>(item); });
+  } else {
+    laid_out_ = false;
+  }
+  if (had_marks) {  // a mark's text may reach past the plot
+    repaint();
+    return;
+  }
   const PixelRect& plot = drawing().mapping.plot;
   // The curves' pens reach past the plot's frame by half their width.
   double reach = 1;
