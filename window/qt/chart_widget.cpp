@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -50,8 +51,16 @@ QFont chart_qfont(const ChartFont& font, double dpi) {
 
 namespace {
 
+// The family, the size's bits and the weight: made at every text of every repaint, so without
+// a number's text.
 std::string face_key(const ChartFont& font) {
-  return font.family + '\x1f' + std::to_string(font.pixel_size) + (font.bold ? "b" : "");
+  std::string key = font.family;
+  char size[sizeof font.pixel_size];
+  std::memcpy(size, &font.pixel_size, sizeof size);
+  key += '\x1f';
+  key.append(size, sizeof size);
+  key += font.bold ? 'b' : 'r';
+  return key;
 }
 
 }  // namespace
@@ -110,18 +119,24 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
   // Without smoothing, a line along a row or a column of pixels is the pixels it covers, filled:
   // Qt strokes even a one pixel wide pen as an outline first, at many times the cost.
   const bool aliased = !p.testRenderHint(QPainter::Antialiasing);
-  const auto fill_line = [&p](PixelPoint a, PixelPoint b, double width, const QColor& colour) {
+  const ChartTextCache::Face* current_font = nullptr;
+  // On a screen of several pixels to the point, in its own pixels: each line as thick as the
+  // others, the curve without steps. A rectangle of device pixels, given in points.
+  const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  const auto fill_device = [&p, ratio](int x, int y, int width, int height, const QColor& c) {
+    p.fillRect(QRectF(x / ratio, y / ratio, width / ratio, height / ratio), c);
+  };
+  const auto fill_line = [&](PixelPoint a, PixelPoint b, double width, const QColor& colour) {
     if (a.x != b.x && a.y != b.y) return false;
-    const int w = static_cast<int>(std::max(1.0, std::round(width)));
+    const int w = static_cast<int>(std::max(1.0, std::round(width * ratio)));
     const int before = (w - 1) / 2;
-    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
-    const int x1 = static_cast<int>(std::floor(std::max(a.x, b.x)));
-    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
-    const int y1 = static_cast<int>(std::floor(std::max(a.y, b.y)));
+    const auto device = [ratio](double v) { return static_cast<int>(std::floor(v * ratio)); };
+    const int x0 = device(std::min(a.x, b.x)), x1 = device(std::max(a.x, b.x));
+    const int y0 = device(std::min(a.y, b.y)), y1 = device(std::max(a.y, b.y));
     if (a.x == b.x) {
-      p.fillRect(QRect(x0 - before, y0, w, y1 - y0 + 1), colour);
+      fill_device(x0 - before, y0, w, y1 - y0 + 1, colour);
     } else {
-      p.fillRect(QRect(x0, y0 - before, x1 - x0 + 1, w), colour);
+      fill_device(x0, y0 - before, x1 - x0 + 1, w, colour);
     }
     return true;
   };
@@ -153,9 +168,6 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
         // Without smoothing, a line across the plot is the pixel columns it crosses, each
         // filled over its span and half the pen's width round it: the pixels a stroke covers,
         // nearly, at a tenth of the cost of stroking a wide line.
-        // In the device's own pixels: on a screen of 1.5 pixels to the point, columns of the
-        // window's points would draw the curve in steps.
-        const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
         std::vector<PixelPoint> device_points;
         device_points.reserve(item.points.size());
         for (const PixelPoint& q : item.points)
@@ -167,15 +179,11 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
           const int left_of_centre = static_cast<int>(std::floor((width - 1) / 2));
           const int pen = static_cast<int>(std::max(1.0, std::round(width)));
           const QColor colour = to_qcolor(item.colour);
-          p.save();
-          p.scale(1 / ratio, 1 / ratio);
           for (const ColumnSpan& c : spans) {
             const int top = static_cast<int>(std::floor(c.top - half + 0.5));
             const int bottom = static_cast<int>(std::floor(c.bottom + half + 0.5));
-            p.fillRect(QRect(c.column - left_of_centre, top, pen, std::max(1, bottom - top)),
-                       colour);
+            fill_device(c.column - left_of_centre, top, pen, std::max(1, bottom - top), colour);
           }
-          p.restore();
           return;
         }
       }
@@ -199,7 +207,11 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
                          : item.v == VAlign::middle ? -(ascent + descent) / 2
                          : item.v == VAlign::bottom ? -(ascent + descent)
                                                     : -ascent;
-      p.setFont(face.font);
+      // A painter resolves its face again at every font set, the same or not.
+      if (current_font != &face) {
+        p.setFont(face.font);
+        current_font = &face;
+      }
       p.setPen(to_qcolor(item.colour));
       const bool turned = item.rotation != 0;
       QPointF at(item.at.x + dx, item.at.y + top);
@@ -209,7 +221,9 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
         p.rotate(-item.rotation);  // Qt turns clockwise
         at = QPointF(dx, top);
       }
-      if (cache.static_texts()) {
+      // A static text is laid out for the painter's turn it was prepared with: a turned one is
+      // laid out afresh anyway.
+      if (cache.static_texts() && !turned) {
         p.drawStaticText(at, text);
       } else {
         p.drawText(at + QPointF(0, ascent), text.text());
@@ -343,12 +357,22 @@ void ChartWidget::paintEvent(QPaintEvent* event) {
 }
 
 void ChartWidget::clear_curves_now() {
+  const bool had_marks = !chart_.marks.empty();
   for (ChartCurve& c : chart_.curves)
     c.points.clear();
   chart_.marks.clear();
-  // Laid out again without scheduling a repaint of the whole chart, which the one below would
-  // otherwise take in.
-  laid_out_ = false;
+  // Without scheduling a repaint of the whole chart, which the one below would otherwise take in.
+  if (laid_out_ && !had_marks) {
+    // Only the curves go; everything else stands where it was laid out.
+    std::erase_if(drawing_.items,
+                  [](const DrawItem& item) { return std::holds_alternative<Polyline>(item); });
+  } else {
+    laid_out_ = false;
+  }
+  if (had_marks) {  // a mark's text may reach past the plot
+    repaint();
+    return;
+  }
   const PixelRect& plot = drawing().mapping.plot;
   // The curves' pens reach past the plot's frame by half their width.
   double reach = 1;
