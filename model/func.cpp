@@ -90,14 +90,56 @@ real critical_pressure_ratio(real k) {
   return real_power(2.0L / (k + 1.0L), k / (k - 1.0L));
 }
 
-real flow_function(real p_up, real p_down, real k) {
+namespace {
+
+void work_out_common(UpstreamGas& gas) {
+  if (gas.has_common) return;
+  gas.k = isentropic_exponent(gas.cv);
+  gas.critical_ratio = critical_pressure_ratio(gas.k);
+  gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
+  gas.has_common = true;
+}
+
+void work_out_subcritical(UpstreamGas& gas) {
+  if (gas.has_subcritical) return;
+  const real k = gas.k;
+  gas.exponent_2_k = 2.0L / k;
+  gas.exponent_k1_k = (k + 1.0L) / k;
+  gas.subcritical_factor = 2.0L * k / (k - 1.0L);
+  gas.has_subcritical = true;
+}
+
+// Choked: the maximum of the subcritical branch, whatever the downstream pressure.
+void work_out_choked(UpstreamGas& gas) {
+  if (gas.has_choked) return;
+  const real k = gas.k;
+  gas.choked_flow = sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
+  gas.has_choked = true;
+}
+
+}  // namespace
+
+void complete_upstream_gas(UpstreamGas& gas) {
+  work_out_common(gas);
+  work_out_subcritical(gas);
+  work_out_choked(gas);
+}
+
+real flow_function(UpstreamGas& gas, real p_up, real p_down) {
+  work_out_common(gas);
   const real beta = p_down / p_up;
-  if (beta >= critical_pressure_ratio(k)) {
-    const auto [beta_2_k, beta_k1_k] = real_powers(beta, 2.0L / k, (k + 1.0L) / k);
-    return sqrtl(2.0L * k / (k - 1.0L) * (beta_2_k - beta_k1_k));
+  if (beta >= gas.critical_ratio) {
+    work_out_subcritical(gas);
+    const auto [beta_2_k, beta_k1_k] = real_powers(beta, gas.exponent_2_k, gas.exponent_k1_k);
+    return sqrtl(gas.subcritical_factor * (beta_2_k - beta_k1_k));
   }
-  // Choked: the maximum of the subcritical branch, whatever the downstream pressure.
-  return sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
+  work_out_choked(gas);
+  return gas.choked_flow;
+}
+
+real flow_function(real p_up, real p_down, real k) {
+  UpstreamGas gas{.has_common = true, .k = k, .critical_ratio = critical_pressure_ratio(k)};
+  return flow_function(gas, p_up, p_down);
 }
 
 // ---- Valves and gas exchange ------------------------------------------------------------------
@@ -164,15 +206,28 @@ real exhaust_valve_area(const Model& m) {
   return curtain_area(pi0_d, exhaust_lift(m.phi_cycle));
 }
 
+real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas) {
+  const real psi = flow_function(gas, p_up, p_down);  // works out sqrt_r_temp too
+  return flow_coeff * area * psi * p_up / gas.sqrt_r_temp;
+}
+
 real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up) {
-  const real k_up = isentropic_exponent(cv_up);
-  return flow_coeff * area * flow_function(p_up, p_down, k_up) * p_up / sqrtl(r_gas * t_up);
+  UpstreamGas gas = upstream_gas(cv_up, t_up);
+  return valve_mass_flow(area, p_up, p_down, gas);
+}
+
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
+                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
+  UpstreamGas intake = upstream_gas(cv_in, t_intake);
+  UpstreamGas exhaust = upstream_gas(cv_exh, t_exhaust);
+  UpstreamGas cylinder = upstream_gas(cv_cyl, temp);
+  gas_exchange(m, p_cyl, p_intake, p_exhaust, intake, exhaust, cylinder);
 }
 
 // Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's.
 // At equal pressures the flow is exactly 0 whichever branch is taken.
-void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
-                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
+                  UpstreamGas& exhaust, UpstreamGas& cylinder) {
   const bool fresh_charge_build = is_fresh_charge(m.options.family);
   m.g_in = 0.0L;
   m.g_in_back = 0.0L;
@@ -182,9 +237,9 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_in
   const real a_in = intake_valve_area(m);
   if (a_in > 0.0L) {
     if (p_intake > p_cyl) {
-      m.g_in = valve_mass_flow(a_in, p_intake, p_cyl, t_intake, cv_in);
+      m.g_in = valve_mass_flow(a_in, p_intake, p_cyl, intake);
     } else {
-      m.g_in_back = valve_mass_flow(a_in, p_cyl, p_intake, temp, cv_cyl);
+      m.g_in_back = valve_mass_flow(a_in, p_cyl, p_intake, cylinder);
     }
     if (fresh_charge_build) m.intake_flag = true;
   }
@@ -196,9 +251,9 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_in
   const real a_exh = exhaust_valve_area(m);
   if (a_exh > 0.0L) {
     if (p_exhaust >= p_cyl) {
-      m.g_exh_back = valve_mass_flow(a_exh, p_exhaust, p_cyl, t_exhaust, cv_exh);
+      m.g_exh_back = valve_mass_flow(a_exh, p_exhaust, p_cyl, exhaust);
     } else {
-      m.g_exh = valve_mass_flow(a_exh, p_cyl, p_exhaust, temp, cv_cyl);
+      m.g_exh = valve_mass_flow(a_exh, p_cyl, p_exhaust, cylinder);
     }
   }
 }

@@ -26,8 +26,8 @@ inline constexpr real bore = 0.085L;                        // m
 inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
 inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
-inline constexpr real land_1_2 = 0.005L;  // m, land between rings 1 and 2
-inline constexpr real land_2_3 = 0.004L;  // m, land between rings 2 and 3
+inline constexpr real land_1_2 = 0.005L;                    // m, land between rings 1 and 2
+inline constexpr real land_2_3 = 0.004L;                    // m, land between rings 2 and 3
 inline constexpr real stroke = 2.0L * crank_radius;         // m
 static_assert(rod_ratio == 5.0L / 17.0L);
 static_assert(stroke == 0.08L);
@@ -92,6 +92,16 @@ real enthalpy(real cv, real temp);                   // J/kg
 real critical_pressure_ratio(real k);                // 1
 real flow_function(real p_up, real p_down, real k);  // 1
 
+// The gas of cv and temp as it flows out of its side, before any of its parts is worked out.
+constexpr UpstreamGas upstream_gas(real cv, real temp) {
+  return UpstreamGas{.cv = cv, .temp = temp};
+}
+// Works out every part, as a gas held for many flows needs them.
+void complete_upstream_gas(UpstreamGas& gas);
+// The flow function from the gas's own parts (working out those the branch needs): the same bits
+// as flow_function of its exponent.
+real flow_function(UpstreamGas& gas, real p_up, real p_down);  // 1
+
 // ---- Valves and gas exchange ------------------------------------------------------------------
 
 inline constexpr real seat_factor = 0.7071L;  // cos 45 degrees to four digits
@@ -102,11 +112,15 @@ real exhaust_lift(real phi_cycle);        // m, 0 outside the exhaust window
 real intake_valve_area(const Model& m);   // m2; reads phi_cycle and the factor diameter
 real exhaust_valve_area(const Model& m);  // m2; reads phi_cycle and the factor diameter
 real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up);  // kg/s
+real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas);       // kg/s
 
 // Sets the four flows (and in the fresh-charge builds the published intake rates and
 // intake_flag) from the pressures on both sides of each valve.
 void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
                   real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh);
+// The same with the gas of each side given: the cylinder's is shared by both valves.
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
+                  UpstreamGas& exhaust, UpstreamGas& cylinder);
 
 // ---- Combustion -------------------------------------------------------------------------------
 
