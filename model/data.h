@@ -61,9 +61,10 @@ struct State {
 struct UpstreamGas {
   real cv = 0;    // J/(kg K)
   real temp = 0;  // K
-  // Of every flow: the isentropic exponent, the critical pressure ratio, sqrt(r_gas temp).
+  // Of every flow: the isentropic exponent, the critical pressure ratio, sqrt(r_gas temp), and
+  // the base 2/(k + 1) of the critical ratio with its logarithm, for the choked flow.
   bool has_common = false;
-  real k = 0, critical_ratio = 0, sqrt_r_temp = 0;
+  real k = 0, critical_ratio = 0, sqrt_r_temp = 0, ratio_base = 0, ln_ratio_base = 0;
   // Of a subcritical flow: the exponents 2/k and (k + 1)/k and the factor 2k/(k - 1).
   bool has_subcritical = false;
   real exponent_2_k = 0, exponent_k1_k = 0, subcritical_factor = 0;

@@ -92,10 +92,19 @@ real critical_pressure_ratio(real k) {
 
 namespace {
 
+// The critical ratio and the choked flow are powers of one base, 2/(k + 1): its logarithm is
+// taken once for both (real_power's bits, as in real_powers).
 void work_out_common(UpstreamGas& gas) {
   if (gas.has_common) return;
-  gas.k = isentropic_exponent(gas.cv);
-  gas.critical_ratio = critical_pressure_ratio(gas.k);
+  const real k = isentropic_exponent(gas.cv);
+  gas.k = k;
+  gas.ratio_base = 2.0L / (k + 1.0L);
+  if (gas.ratio_base == 0.0L) {
+    gas.critical_ratio = real_power(gas.ratio_base, k / (k - 1.0L));
+  } else {
+    gas.ln_ratio_base = crmath::log(gas.ratio_base);
+    gas.critical_ratio = crmath::exp(k / (k - 1.0L) * gas.ln_ratio_base);
+  }
   gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
   gas.has_common = true;
 }
@@ -109,11 +118,13 @@ void work_out_subcritical(UpstreamGas& gas) {
   gas.has_subcritical = true;
 }
 
-// Choked: the maximum of the subcritical branch, whatever the downstream pressure.
 void work_out_choked(UpstreamGas& gas) {
   if (gas.has_choked) return;
   const real k = gas.k;
-  gas.choked_flow = sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
+  const real exponent = 2.0L / (k - 1.0L);
+  const real power = gas.ratio_base == 0.0L ? real_power(gas.ratio_base, exponent)
+                                            : crmath::exp(exponent * gas.ln_ratio_base);
+  gas.choked_flow = sqrtl(2.0L * k / (k + 1.0L) * power);
   gas.has_choked = true;
 }
 
@@ -123,6 +134,16 @@ void complete_upstream_gas(UpstreamGas& gas) {
   work_out_common(gas);
   work_out_subcritical(gas);
   work_out_choked(gas);
+}
+
+real flow_function(real p_up, real p_down, real k) {
+  const real beta = p_down / p_up;
+  if (beta >= critical_pressure_ratio(k)) {
+    const auto [beta_2_k, beta_k1_k] = real_powers(beta, 2.0L / k, (k + 1.0L) / k);
+    return sqrtl(2.0L * k / (k - 1.0L) * (beta_2_k - beta_k1_k));
+  }
+  // Choked: the maximum of the subcritical branch, whatever the downstream pressure.
+  return sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
 }
 
 real flow_function(UpstreamGas& gas, real p_up, real p_down) {
@@ -135,11 +156,6 @@ real flow_function(UpstreamGas& gas, real p_up, real p_down) {
   }
   work_out_choked(gas);
   return gas.choked_flow;
-}
-
-real flow_function(real p_up, real p_down, real k) {
-  UpstreamGas gas{.has_common = true, .k = k, .critical_ratio = critical_pressure_ratio(k)};
-  return flow_function(gas, p_up, p_down);
 }
 
 // ---- Valves and gas exchange ------------------------------------------------------------------
@@ -206,28 +222,25 @@ real exhaust_valve_area(const Model& m) {
   return curtain_area(pi0_d, exhaust_lift(m.phi_cycle));
 }
 
+real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up) {
+  const real k_up = isentropic_exponent(cv_up);
+  return flow_coeff * area * flow_function(p_up, p_down, k_up) * p_up / sqrtl(r_gas * t_up);
+}
+
 real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas) {
   const real psi = flow_function(gas, p_up, p_down);  // works out sqrt_r_temp too
   return flow_coeff * area * psi * p_up / gas.sqrt_r_temp;
 }
 
-real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up) {
-  UpstreamGas gas = upstream_gas(cv_up, t_up);
-  return valve_mass_flow(area, p_up, p_down, gas);
-}
+namespace {
 
-void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
-                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
-  UpstreamGas intake = upstream_gas(cv_in, t_intake);
-  UpstreamGas exhaust = upstream_gas(cv_exh, t_exhaust);
-  UpstreamGas cylinder = upstream_gas(cv_cyl, temp);
-  gas_exchange(m, p_cyl, p_intake, p_exhaust, intake, exhaust, cylinder);
-}
+enum class Upstream { intake, exhaust, cylinder };
 
-// Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's.
-// At equal pressures the flow is exactly 0 whichever branch is taken.
-void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
-                  UpstreamGas& exhaust, UpstreamGas& cylinder) {
+// Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's:
+// `flow(area, p_up, p_down, side)` is the mass flow from the gas of that side. At equal pressures
+// the flow is exactly 0 whichever branch is taken.
+template <class Flow>
+void exchange_gas(Model& m, real p_cyl, real p_intake, real p_exhaust, Flow&& flow) {
   const bool fresh_charge_build = is_fresh_charge(m.options.family);
   m.g_in = 0.0L;
   m.g_in_back = 0.0L;
@@ -237,9 +250,9 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamG
   const real a_in = intake_valve_area(m);
   if (a_in > 0.0L) {
     if (p_intake > p_cyl) {
-      m.g_in = valve_mass_flow(a_in, p_intake, p_cyl, intake);
+      m.g_in = flow(a_in, p_intake, p_cyl, Upstream::intake);
     } else {
-      m.g_in_back = valve_mass_flow(a_in, p_cyl, p_intake, cylinder);
+      m.g_in_back = flow(a_in, p_cyl, p_intake, Upstream::cylinder);
     }
     if (fresh_charge_build) m.intake_flag = true;
   }
@@ -251,11 +264,40 @@ void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamG
   const real a_exh = exhaust_valve_area(m);
   if (a_exh > 0.0L) {
     if (p_exhaust >= p_cyl) {
-      m.g_exh_back = valve_mass_flow(a_exh, p_exhaust, p_cyl, exhaust);
+      m.g_exh_back = flow(a_exh, p_exhaust, p_cyl, Upstream::exhaust);
     } else {
-      m.g_exh = valve_mass_flow(a_exh, p_cyl, p_exhaust, cylinder);
+      m.g_exh = flow(a_exh, p_cyl, p_exhaust, Upstream::cylinder);
     }
   }
+}
+
+}  // namespace
+
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
+                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
+  exchange_gas(m, p_cyl, p_intake, p_exhaust,
+               [&](real area, real p_up, real p_down, Upstream side) {
+                 switch (side) {
+                   case Upstream::intake:
+                     return valve_mass_flow(area, p_up, p_down, t_intake, cv_in);
+                   case Upstream::exhaust:
+                     return valve_mass_flow(area, p_up, p_down, t_exhaust, cv_exh);
+                   case Upstream::cylinder:
+                     break;
+                 }
+                 return valve_mass_flow(area, p_up, p_down, temp, cv_cyl);
+               });
+}
+
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
+                  UpstreamGas& exhaust, UpstreamGas& cylinder) {
+  exchange_gas(m, p_cyl, p_intake, p_exhaust,
+               [&](real area, real p_up, real p_down, Upstream side) {
+                 UpstreamGas& gas = side == Upstream::intake    ? intake
+                                    : side == Upstream::exhaust ? exhaust
+                                                                : cylinder;
+                 return valve_mass_flow(area, p_up, p_down, gas);
+               });
 }
 
 // ---- Combustion -------------------------------------------------------------------------------

@@ -98,8 +98,8 @@ constexpr UpstreamGas upstream_gas(real cv, real temp) {
 }
 // Works out every part, as a gas held for many flows needs them.
 void complete_upstream_gas(UpstreamGas& gas);
-// The flow function from the gas's own parts (working out those the branch needs): the same bits
-// as flow_function of its exponent.
+// The flow function from the gas's own parts (working out those its branch needs): the same bits
+// as flow_function of the gas's exponent.
 real flow_function(UpstreamGas& gas, real p_up, real p_down);  // 1
 
 // ---- Valves and gas exchange ------------------------------------------------------------------
@@ -118,7 +118,8 @@ real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas);      
 // intake_flag) from the pressures on both sides of each valve.
 void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
                   real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh);
-// The same with the gas of each side given: the cylinder's is shared by both valves.
+// The same bits from the gas of each side, worked out as the flows need it: the cylinder's serves
+// both valves.
 void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
                   UpstreamGas& exhaust, UpstreamGas& cylinder);
 
