@@ -59,18 +59,23 @@ struct State {
 // evaluation computes no more than the formulas read, and two valves with the same upstream gas
 // share it.
 struct UpstreamGas {
-  real cv = 0;    // J/(kg K)
-  real temp = 0;  // K
+  UpstreamGas() = default;  // UpstreamGas{} is all zero
+  // A gas none of whose parts is worked out yet. Only the flags are set, not the values they
+  // guard: an evaluation makes one for the cylinder, and most of it is never asked for.
+  constexpr UpstreamGas(real cv_up, real temp_up) : cv(cv_up), temp(temp_up) {}
+
+  real cv;    // J/(kg K)
+  real temp;  // K
   // Of every flow: the isentropic exponent, the critical pressure ratio, sqrt(r_gas temp), and
   // the base 2/(k + 1) of the critical ratio with its logarithm, for the choked flow.
   bool has_common = false;
-  real k = 0, critical_ratio = 0, sqrt_r_temp = 0, ratio_base = 0, ln_ratio_base = 0;
+  real k, critical_ratio, sqrt_r_temp, ratio_base, ln_ratio_base;
   // Of a subcritical flow: the exponents 2/k and (k + 1)/k and the factor 2k/(k - 1).
   bool has_subcritical = false;
-  real exponent_2_k = 0, exponent_k1_k = 0, subcritical_factor = 0;
+  real exponent_2_k, exponent_k1_k, subcritical_factor;
   // Of a choked flow: its flow function.
   bool has_choked = false;
-  real choked_flow = 0;
+  real choked_flow;
 };
 
 // How many values visit_reservoir_inputs (below Model) visits.

@@ -92,10 +92,6 @@ real enthalpy(real cv, real temp);                   // J/kg
 real critical_pressure_ratio(real k);                // 1
 real flow_function(real p_up, real p_down, real k);  // 1
 
-// The gas of cv and temp as it flows out of its side, before any of its parts is worked out.
-constexpr UpstreamGas upstream_gas(real cv, real temp) {
-  return UpstreamGas{.cv = cv, .temp = temp};
-}
 // Works out every part, as a gas held for many flows needs them.
 void complete_upstream_gas(UpstreamGas& gas);
 // The flow function from the gas's own parts (working out those its branch needs): the same bits

@@ -21,6 +21,16 @@ std::array<RealBits, reservoir_input_count> reservoir_inputs(const Model& m) {
   return bits;
 }
 
+// Every part worked out, and the padding as zero as a fresh record's: two models that hold the
+// same gas hold the same bytes.
+UpstreamGas held_gas(real cv, real temp) {
+  UpstreamGas gas{};
+  gas.cv = cv;
+  gas.temp = temp;
+  complete_upstream_gas(gas);
+  return gas;
+}
+
 // Brings the held reservoir gas up to date with the temperatures and says whether it holds.
 bool hold_reservoir_gas(Model& m) {
   Model::Reservoirs& r = m.reservoirs;
@@ -32,10 +42,8 @@ bool hold_reservoir_gas(Model& m) {
   r.cv_exh = specific_heat_cv(m.t_exhaust);
   r.h_in = enthalpy(r.cv_in, m.t_intake);
   r.h_exh = enthalpy(r.cv_exh, m.t_exhaust);
-  r.intake = upstream_gas(r.cv_in, m.t_intake);
-  r.exhaust = upstream_gas(r.cv_exh, m.t_exhaust);
-  complete_upstream_gas(r.intake);
-  complete_upstream_gas(r.exhaust);
+  r.intake = held_gas(r.cv_in, m.t_intake);
+  r.exhaust = held_gas(r.cv_exh, m.t_exhaust);
   r.inputs = inputs;
   r.valid = true;
   return true;
@@ -50,8 +58,6 @@ bool hold_reservoir_gas(Model& m) {
 void evaluate_model(Model& m) {
   const State& s = m.state;
   m.p_cyl = (s.rho * r_gas) * s.temp;
-  // Held reservoir gas is complete and only read; otherwise each evaluation works out its own.
-  UpstreamGas intake_gas, exhaust_gas;
   const bool held = hold_reservoir_gas(m);
   if (held) {
     m.cv_in = m.reservoirs.cv_in;
@@ -63,8 +69,6 @@ void evaluate_model(Model& m) {
     m.cv_exh = specific_heat_cv(m.t_exhaust);
     m.h_in = enthalpy(m.cv_in, m.t_intake);
     m.h_exh = enthalpy(m.cv_exh, m.t_exhaust);
-    intake_gas = upstream_gas(m.cv_in, m.t_intake);
-    exhaust_gas = upstream_gas(m.cv_exh, m.t_exhaust);
   }
   m.cv_cyl = specific_heat_cv(s.temp);
   m.h_cyl = enthalpy(m.cv_cyl, s.temp);
@@ -88,9 +92,15 @@ void evaluate_model(Model& m) {
   m.dx_dphi = piston_dx_dphi(at_phi);
   m.d2x_dphi2 = piston_d2x_dphi2(at_phi.cosines());
   m.torque_arm = crank_torque_arm(at_phi);
-  UpstreamGas cylinder_gas = upstream_gas(m.cv_cyl, s.temp);
-  gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, held ? m.reservoirs.intake : intake_gas,
-               held ? m.reservoirs.exhaust : exhaust_gas, cylinder_gas);
+  // Held reservoir gas is complete and only read; otherwise this evaluation works out its own.
+  UpstreamGas cylinder_gas(m.cv_cyl, s.temp);
+  if (held) {
+    gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, m.reservoirs.intake, m.reservoirs.exhaust,
+                 cylinder_gas);
+  } else {
+    UpstreamGas intake_gas(m.cv_in, m.t_intake), exhaust_gas(m.cv_exh, m.t_exhaust);
+    gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, intake_gas, exhaust_gas, cylinder_gas);
+  }
   m.dq_wall = wall_heat_loss(m.p_cyl, s.omega, s.temp, at_cycle);
   AngleCosines at_theta{};
   if (combustion.burning) {
