@@ -61,6 +61,18 @@ real crank_torque_arm(const AngleTrig& phi);             // m
 real piston_velocity(real omega, const AngleTrig& phi);  // m/s
 bool in_hydro_window(real phi_cycle);                    // rings lubricated hydrodynamically
 
+// truncl's bits without the two loads of the control word it compiles to. Below 2^63 adding and
+// taking away 2^63 rounds to a whole number exactly (at the 64-bit precision a run sets), and
+// one down undoes a rounding up; zeros, whole numbers above and NaNs are their own whole part.
+constexpr real whole_part(real x) {
+  constexpr real two_63 = 0x1p63L;
+  const real a = x < 0.0L ? -x : x;
+  if (!(a < two_63) || a == 0.0L) return x;
+  real w = (a + two_63) - two_63;
+  if (w > a) w -= 1.0L;
+  return x < 0.0L ? -w : w;
+}
+
 // The same of a bare angle.
 inline real piston_travel(real phi) {
   return piston_travel(angle_cosines(phi));
