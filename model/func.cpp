@@ -241,33 +241,34 @@ enum class Upstream { intake, exhaust, cylinder };
 // the flow is exactly 0 whichever branch is taken.
 template <class Flow>
 void exchange_gas(Model& m, real p_cyl, real p_intake, real p_exhaust, Flow&& flow) {
-  const bool fresh_charge_build = is_fresh_charge(m.options.family);
-  m.g_in = 0.0L;
-  m.g_in_back = 0.0L;
-  m.g_exh = 0.0L;
-  m.g_exh_back = 0.0L;
-
+  // The flows are formed here and stored once: a value just stored to the record and read back
+  // waits for the store.
+  real g_in = 0.0L, g_in_back = 0.0L, g_exh = 0.0L, g_exh_back = 0.0L;
   const real a_in = intake_valve_area(m);
-  if (a_in > 0.0L) {
+  const bool intake_open = a_in > 0.0L;
+  if (intake_open) {
     if (p_intake > p_cyl) {
-      m.g_in = flow(a_in, p_intake, p_cyl, Upstream::intake);
+      g_in = flow(a_in, p_intake, p_cyl, Upstream::intake);
     } else {
-      m.g_in_back = flow(a_in, p_cyl, p_intake, Upstream::cylinder);
+      g_in_back = flow(a_in, p_cyl, p_intake, Upstream::cylinder);
     }
-    if (fresh_charge_build) m.intake_flag = true;
   }
-  if (fresh_charge_build) {
-    m.fresh_in_rate = m.g_in;
-    m.fresh_back_rate = -m.g_in_back;
-  }
-
   const real a_exh = exhaust_valve_area(m);
   if (a_exh > 0.0L) {
     if (p_exhaust >= p_cyl) {
-      m.g_exh_back = flow(a_exh, p_exhaust, p_cyl, Upstream::exhaust);
+      g_exh_back = flow(a_exh, p_exhaust, p_cyl, Upstream::exhaust);
     } else {
-      m.g_exh = flow(a_exh, p_cyl, p_exhaust, Upstream::cylinder);
+      g_exh = flow(a_exh, p_cyl, p_exhaust, Upstream::cylinder);
     }
+  }
+  m.g_in = g_in;
+  m.g_in_back = g_in_back;
+  m.g_exh = g_exh;
+  m.g_exh_back = g_exh_back;
+  if (is_fresh_charge(m.options.family)) {
+    if (intake_open) m.intake_flag = true;
+    m.fresh_in_rate = g_in;
+    m.fresh_back_rate = -g_in_back;
   }
 }
 
@@ -419,17 +420,30 @@ constexpr real skirt_film = 0.0003L;         // m, oil film at the skirt
 constexpr real skirt_length = 0.0517L;       // m
 }  // namespace
 
-real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
+namespace {
+
+// Of a ring with the gas pressure p_gas (Pa) behind it.
+real ring_coeff(const Model& m, int ring, real piston_speed, real sin_phi, real p_gas) {
   if (ring == 2 || m.hydro_flag) {
     return m.k_hydro[ring] * sqrtl(oil_viscosity * fabsl(piston_speed) /
-                                   ((m.p_ring_el[ring] + m.p_ring_gas[ring]) * m.h_ring[ring]));
+                                   ((m.p_ring_el[ring] + p_gas) * m.h_ring[ring]));
   }
   return m.mu_bound[ring] * (1.0L - fabsl(sin_phi));
 }
 
+real ring_force(const Model& m, int ring, real piston_speed, real sin_phi, real p_gas) {
+  return signum(piston_speed) * ring_coeff(m, ring, piston_speed, sin_phi, p_gas) *
+         (m.p_ring_el[ring] + p_gas) * pi0 * bore * m.h_ring[ring];
+}
+
+}  // namespace
+
+real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
+  return ring_coeff(m, ring, piston_speed, sin_phi, m.p_ring_gas[ring]);
+}
+
 real ring_friction_force(const Model& m, int ring, real piston_speed, real sin_phi) {
-  return signum(piston_speed) * ring_friction_coeff(m, ring, piston_speed, sin_phi) *
-         (m.p_ring_el[ring] + m.p_ring_gas[ring]) * pi0 * bore * m.h_ring[ring];
+  return ring_force(m, ring, piston_speed, sin_phi, m.p_ring_gas[ring]);
 }
 
 // Newtonian shear of the skirt's oil film; carries the sign of the speed by itself.
@@ -440,19 +454,19 @@ real skirt_friction_force(const Model& m, real piston_speed) {
 // Behind rings 1 and 2 the gas pressure is the cylinder's excess over the atmosphere, shared by
 // the ring's place in the belt (without the atmosphere as a base); behind the oil ring it is the
 // atmosphere's.
+// (The pressures are used as formed, not read back from the record they are stored to.)
 real friction_force(Model& m, real piston_speed, real p_cyl, real sin_phi) {
-  m.p_ring_gas[2] = p_below_belt;
+  real p_gas_1 = p_below_belt, p_gas_2 = p_below_belt;
+  const real p_gas_3 = p_below_belt;
   if (p_cyl > p_below_belt) {
     const real q = (p_cyl - p_below_belt) / m.l_belt;  // Pa/m
-    m.p_ring_gas[0] = (m.l_belt - m.h_ring[0]) * q;
-    m.p_ring_gas[1] = (m.h_ring[2] + land_2_3) * q;
-  } else {
-    m.p_ring_gas[0] = p_below_belt;
-    m.p_ring_gas[1] = p_below_belt;
+    p_gas_1 = (m.l_belt - m.h_ring[0]) * q;
+    p_gas_2 = (m.h_ring[2] + land_2_3) * q;
   }
-  return ((ring_friction_force(m, 0, piston_speed, sin_phi) +
-           ring_friction_force(m, 1, piston_speed, sin_phi)) +
-          ring_friction_force(m, 2, piston_speed, sin_phi)) +
+  m.p_ring_gas = {p_gas_1, p_gas_2, p_gas_3};
+  return ((ring_force(m, 0, piston_speed, sin_phi, p_gas_1) +
+           ring_force(m, 1, piston_speed, sin_phi, p_gas_2)) +
+          ring_force(m, 2, piston_speed, sin_phi, p_gas_3)) +
          skirt_friction_force(m, piston_speed);
 }
 
