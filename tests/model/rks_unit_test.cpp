@@ -437,9 +437,9 @@ TEST(AdvanceStep, ClearsFlagsLeftFromOutsideTheModel) {
        }},
       {"x87 invalid",
        [] {
-         volatile real minus_one = -1.0L;
-         volatile real r = sqrtl(minus_one);
-         (void)r;
+         volatile real zero = 0.0L;
+         volatile real q = zero / zero;
+         (void)q;
        }},
       {"x87 overflow",
        [] {
