@@ -54,6 +54,33 @@ struct State {
                                                  &State::phi};
 };
 
+// What the flow through a valve needs of the gas upstream of it besides the two pressures (see
+// flow_function in func.h), worked out part by part as the flow's branch asks for it, so that an
+// evaluation computes no more than the formulas read, and two valves with the same upstream gas
+// share it.
+struct UpstreamGas {
+  UpstreamGas() = default;  // UpstreamGas{} is all zero
+  // A gas none of whose parts is worked out yet. Only the flags are set, not the values they
+  // guard: an evaluation makes one for the cylinder, and most of it is never asked for.
+  constexpr UpstreamGas(real cv_up, real temp_up) : cv(cv_up), temp(temp_up) {}
+
+  real cv;    // J/(kg K)
+  real temp;  // K
+  // Of every flow: the isentropic exponent, the critical pressure ratio, sqrt(r_gas temp), and
+  // the base 2/(k + 1) of the critical ratio with its logarithm, for the choked flow.
+  bool has_common = false;
+  real k, critical_ratio, sqrt_r_temp, ratio_base, ln_ratio_base;
+  // Of a subcritical flow: the exponents 2/k and (k + 1)/k and the factor 2k/(k - 1).
+  bool has_subcritical = false;
+  real exponent_2_k, exponent_k1_k, subcritical_factor;
+  // Of a choked flow: its flow function.
+  bool has_choked = false;
+  real choked_flow;
+};
+
+// How many values visit_reservoir_inputs (below Model) visits.
+inline constexpr std::size_t reservoir_input_count = 2;
+
 struct Model {
   ModelOptions options;
 
@@ -120,7 +147,35 @@ struct Model {
     State dstate{};
     bool intake_open = false;
   } last_evaluation;
+
+  // The gas of the intake and exhaust reservoirs depends on their temperatures alone, which only
+  // a run's start sets: it is worked out once for them (what it was computed from is kept with
+  // it) instead of at every evaluation. Held only where none of its arithmetic can fault, so
+  // that every evaluation raises the faults it raised when it computed them itself.
+  struct Reservoirs {
+    bool valid = false;
+    std::array<RealBits, reservoir_input_count> inputs{};
+    real cv_in = 0, cv_exh = 0;  // J/(kg K)
+    real h_in = 0, h_exh = 0;    // J/kg
+    UpstreamGas intake{}, exhaust{};
+  } reservoirs;
 };
+
+// What the held reservoir gas is computed from; a change of any of them computes it again.
+template <class AnyModel, class Visit>  // Model or const Model
+constexpr void visit_reservoir_inputs(AnyModel& m, Visit&& visit) {
+  visit(m.t_intake);
+  visit(m.t_exhaust);
+}
+
+static_assert(
+    [] {
+      Model m;
+      std::size_t n = 0;
+      visit_reservoir_inputs(m, [&n](const auto&) { ++n; });
+      return n;
+    }() == reservoir_input_count,
+    "reservoir_input_count must count what visit_reservoir_inputs visits");
 
 // Everything evaluate_model reads and does not compute itself: the state, the excess-air ratio it
 // holds between combustion windows, and every parameter. The stage-1 reuse of advance_step

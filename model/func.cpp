@@ -39,7 +39,7 @@ real cylinder_volume(AngleCosines phi) {
 }
 
 real cycle_angle(real phi) {
-  return phi - truncl(phi / cycle_period) * cycle_period;
+  return phi - whole_part(phi / cycle_period) * cycle_period;
 }
 
 real piston_dx_dphi(const AngleTrig& phi) {
@@ -90,6 +90,52 @@ real critical_pressure_ratio(real k) {
   return real_power(2.0L / (k + 1.0L), k / (k - 1.0L));
 }
 
+namespace {
+
+// The critical ratio and the choked flow are powers of one base, 2/(k + 1): its logarithm is
+// taken once for both (real_power's bits, as in real_powers).
+void work_out_common(UpstreamGas& gas) {
+  if (gas.has_common) return;
+  const real k = isentropic_exponent(gas.cv);
+  gas.k = k;
+  gas.ratio_base = 2.0L / (k + 1.0L);
+  if (gas.ratio_base == 0.0L) {
+    gas.critical_ratio = real_power(gas.ratio_base, k / (k - 1.0L));
+  } else {
+    gas.ln_ratio_base = crmath::log(gas.ratio_base);
+    gas.critical_ratio = crmath::exp(k / (k - 1.0L) * gas.ln_ratio_base);
+  }
+  gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
+  gas.has_common = true;
+}
+
+void work_out_subcritical(UpstreamGas& gas) {
+  if (gas.has_subcritical) return;
+  const real k = gas.k;
+  gas.exponent_2_k = 2.0L / k;
+  gas.exponent_k1_k = (k + 1.0L) / k;
+  gas.subcritical_factor = 2.0L * k / (k - 1.0L);
+  gas.has_subcritical = true;
+}
+
+void work_out_choked(UpstreamGas& gas) {
+  if (gas.has_choked) return;
+  const real k = gas.k;
+  const real exponent = 2.0L / (k - 1.0L);
+  const real power = gas.ratio_base == 0.0L ? real_power(gas.ratio_base, exponent)
+                                            : crmath::exp(exponent * gas.ln_ratio_base);
+  gas.choked_flow = sqrtl(2.0L * k / (k + 1.0L) * power);
+  gas.has_choked = true;
+}
+
+}  // namespace
+
+void complete_upstream_gas(UpstreamGas& gas) {
+  work_out_common(gas);
+  work_out_subcritical(gas);
+  work_out_choked(gas);
+}
+
 real flow_function(real p_up, real p_down, real k) {
   const real beta = p_down / p_up;
   if (beta >= critical_pressure_ratio(k)) {
@@ -98,6 +144,18 @@ real flow_function(real p_up, real p_down, real k) {
   }
   // Choked: the maximum of the subcritical branch, whatever the downstream pressure.
   return sqrtl(2.0L * k / (k + 1.0L) * real_power(2.0L / (k + 1.0L), 2.0L / (k - 1.0L)));
+}
+
+real flow_function(UpstreamGas& gas, real p_up, real p_down) {
+  work_out_common(gas);
+  const real beta = p_down / p_up;
+  if (beta >= gas.critical_ratio) {
+    work_out_subcritical(gas);
+    const auto [beta_2_k, beta_k1_k] = real_powers(beta, gas.exponent_2_k, gas.exponent_k1_k);
+    return sqrtl(gas.subcritical_factor * (beta_2_k - beta_k1_k));
+  }
+  work_out_choked(gas);
+  return gas.choked_flow;
 }
 
 // ---- Valves and gas exchange ------------------------------------------------------------------
@@ -169,38 +227,78 @@ real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up) {
   return flow_coeff * area * flow_function(p_up, p_down, k_up) * p_up / sqrtl(r_gas * t_up);
 }
 
-// Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's.
-// At equal pressures the flow is exactly 0 whichever branch is taken.
-void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
-                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
-  const bool fresh_charge_build = is_fresh_charge(m.options.family);
-  m.g_in = 0.0L;
-  m.g_in_back = 0.0L;
-  m.g_exh = 0.0L;
-  m.g_exh_back = 0.0L;
+real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas) {
+  const real psi = flow_function(gas, p_up, p_down);  // works out sqrt_r_temp too
+  return flow_coeff * area * psi * p_up / gas.sqrt_r_temp;
+}
 
+namespace {
+
+enum class Upstream { intake, exhaust, cylinder };
+
+// Inflowing gas carries the reservoir's temperature and cv, outflowing gas the cylinder's:
+// `flow(area, p_up, p_down, side)` is the mass flow from the gas of that side. At equal pressures
+// the flow is exactly 0 whichever branch is taken.
+template <class Flow>
+void exchange_gas(Model& m, real p_cyl, real p_intake, real p_exhaust, Flow&& flow) {
+  // The flows are formed here and stored once: a value just stored to the record and read back
+  // waits for the store.
+  real g_in = 0.0L, g_in_back = 0.0L, g_exh = 0.0L, g_exh_back = 0.0L;
   const real a_in = intake_valve_area(m);
-  if (a_in > 0.0L) {
+  const bool intake_open = a_in > 0.0L;
+  if (intake_open) {
     if (p_intake > p_cyl) {
-      m.g_in = valve_mass_flow(a_in, p_intake, p_cyl, t_intake, cv_in);
+      g_in = flow(a_in, p_intake, p_cyl, Upstream::intake);
     } else {
-      m.g_in_back = valve_mass_flow(a_in, p_cyl, p_intake, temp, cv_cyl);
+      g_in_back = flow(a_in, p_cyl, p_intake, Upstream::cylinder);
     }
-    if (fresh_charge_build) m.intake_flag = true;
   }
-  if (fresh_charge_build) {
-    m.fresh_in_rate = m.g_in;
-    m.fresh_back_rate = -m.g_in_back;
-  }
-
   const real a_exh = exhaust_valve_area(m);
   if (a_exh > 0.0L) {
     if (p_exhaust >= p_cyl) {
-      m.g_exh_back = valve_mass_flow(a_exh, p_exhaust, p_cyl, t_exhaust, cv_exh);
+      g_exh_back = flow(a_exh, p_exhaust, p_cyl, Upstream::exhaust);
     } else {
-      m.g_exh = valve_mass_flow(a_exh, p_cyl, p_exhaust, temp, cv_cyl);
+      g_exh = flow(a_exh, p_cyl, p_exhaust, Upstream::cylinder);
     }
   }
+  m.g_in = g_in;
+  m.g_in_back = g_in_back;
+  m.g_exh = g_exh;
+  m.g_exh_back = g_exh_back;
+  if (is_fresh_charge(m.options.family)) {
+    if (intake_open) m.intake_flag = true;
+    m.fresh_in_rate = g_in;
+    m.fresh_back_rate = -g_in_back;
+  }
+}
+
+}  // namespace
+
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
+                  real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh) {
+  exchange_gas(m, p_cyl, p_intake, p_exhaust,
+               [&](real area, real p_up, real p_down, Upstream side) {
+                 switch (side) {
+                   case Upstream::intake:
+                     return valve_mass_flow(area, p_up, p_down, t_intake, cv_in);
+                   case Upstream::exhaust:
+                     return valve_mass_flow(area, p_up, p_down, t_exhaust, cv_exh);
+                   case Upstream::cylinder:
+                     break;
+                 }
+                 return valve_mass_flow(area, p_up, p_down, temp, cv_cyl);
+               });
+}
+
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
+                  UpstreamGas& exhaust, UpstreamGas& cylinder) {
+  exchange_gas(m, p_cyl, p_intake, p_exhaust,
+               [&](real area, real p_up, real p_down, Upstream side) {
+                 UpstreamGas& gas = side == Upstream::intake    ? intake
+                                    : side == Upstream::exhaust ? exhaust
+                                                                : cylinder;
+                 return valve_mass_flow(area, p_up, p_down, gas);
+               });
 }
 
 // ---- Combustion -------------------------------------------------------------------------------
@@ -322,17 +420,30 @@ constexpr real skirt_film = 0.0003L;         // m, oil film at the skirt
 constexpr real skirt_length = 0.0517L;       // m
 }  // namespace
 
-real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
+namespace {
+
+// Of a ring with the gas pressure p_gas (Pa) behind it.
+real ring_coeff(const Model& m, int ring, real piston_speed, real sin_phi, real p_gas) {
   if (ring == 2 || m.hydro_flag) {
     return m.k_hydro[ring] * sqrtl(oil_viscosity * fabsl(piston_speed) /
-                                   ((m.p_ring_el[ring] + m.p_ring_gas[ring]) * m.h_ring[ring]));
+                                   ((m.p_ring_el[ring] + p_gas) * m.h_ring[ring]));
   }
   return m.mu_bound[ring] * (1.0L - fabsl(sin_phi));
 }
 
+real ring_force(const Model& m, int ring, real piston_speed, real sin_phi, real p_gas) {
+  return signum(piston_speed) * ring_coeff(m, ring, piston_speed, sin_phi, p_gas) *
+         (m.p_ring_el[ring] + p_gas) * pi0 * bore * m.h_ring[ring];
+}
+
+}  // namespace
+
+real ring_friction_coeff(const Model& m, int ring, real piston_speed, real sin_phi) {
+  return ring_coeff(m, ring, piston_speed, sin_phi, m.p_ring_gas[ring]);
+}
+
 real ring_friction_force(const Model& m, int ring, real piston_speed, real sin_phi) {
-  return signum(piston_speed) * ring_friction_coeff(m, ring, piston_speed, sin_phi) *
-         (m.p_ring_el[ring] + m.p_ring_gas[ring]) * pi0 * bore * m.h_ring[ring];
+  return ring_force(m, ring, piston_speed, sin_phi, m.p_ring_gas[ring]);
 }
 
 // Newtonian shear of the skirt's oil film; carries the sign of the speed by itself.
@@ -343,19 +454,19 @@ real skirt_friction_force(const Model& m, real piston_speed) {
 // Behind rings 1 and 2 the gas pressure is the cylinder's excess over the atmosphere, shared by
 // the ring's place in the belt (without the atmosphere as a base); behind the oil ring it is the
 // atmosphere's.
+// (The pressures are used as formed, not read back from the record they are stored to.)
 real friction_force(Model& m, real piston_speed, real p_cyl, real sin_phi) {
-  m.p_ring_gas[2] = p_below_belt;
+  real p_gas_1 = p_below_belt, p_gas_2 = p_below_belt;
+  const real p_gas_3 = p_below_belt;
   if (p_cyl > p_below_belt) {
     const real q = (p_cyl - p_below_belt) / m.l_belt;  // Pa/m
-    m.p_ring_gas[0] = (m.l_belt - m.h_ring[0]) * q;
-    m.p_ring_gas[1] = (m.h_ring[2] + land_2_3) * q;
-  } else {
-    m.p_ring_gas[0] = p_below_belt;
-    m.p_ring_gas[1] = p_below_belt;
+    p_gas_1 = (m.l_belt - m.h_ring[0]) * q;
+    p_gas_2 = (m.h_ring[2] + land_2_3) * q;
   }
-  return ((ring_friction_force(m, 0, piston_speed, sin_phi) +
-           ring_friction_force(m, 1, piston_speed, sin_phi)) +
-          ring_friction_force(m, 2, piston_speed, sin_phi)) +
+  m.p_ring_gas = {p_gas_1, p_gas_2, p_gas_3};
+  return ((ring_force(m, 0, piston_speed, sin_phi, p_gas_1) +
+           ring_force(m, 1, piston_speed, sin_phi, p_gas_2)) +
+          ring_force(m, 2, piston_speed, sin_phi, p_gas_3)) +
          skirt_friction_force(m, piston_speed);
 }
 

@@ -26,8 +26,8 @@ inline constexpr real bore = 0.085L;                        // m
 inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
 inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
-inline constexpr real land_1_2 = 0.005L;  // m, land between rings 1 and 2
-inline constexpr real land_2_3 = 0.004L;  // m, land between rings 2 and 3
+inline constexpr real land_1_2 = 0.005L;                    // m, land between rings 1 and 2
+inline constexpr real land_2_3 = 0.004L;                    // m, land between rings 2 and 3
 inline constexpr real stroke = 2.0L * crank_radius;         // m
 static_assert(rod_ratio == 5.0L / 17.0L);
 static_assert(stroke == 0.08L);
@@ -61,6 +61,18 @@ real crank_torque_arm(const AngleTrig& phi);             // m
 real piston_velocity(real omega, const AngleTrig& phi);  // m/s
 bool in_hydro_window(real phi_cycle);                    // rings lubricated hydrodynamically
 
+// truncl's bits without the two loads of the control word it compiles to. Below 2^63 adding and
+// taking away 2^63 rounds to a whole number exactly (at the 64-bit precision a run sets), and
+// one down undoes a rounding up; zeros, whole numbers above and NaNs are their own whole part.
+constexpr real whole_part(real x) {
+  constexpr real two_63 = 0x1p63L;
+  const real a = x < 0.0L ? -x : x;
+  if (!(a < two_63) || a == 0.0L) return x;
+  real w = (a + two_63) - two_63;
+  if (w > a) w -= 1.0L;
+  return x < 0.0L ? -w : w;
+}
+
 // The same of a bare angle.
 inline real piston_travel(real phi) {
   return piston_travel(angle_cosines(phi));
@@ -92,6 +104,12 @@ real enthalpy(real cv, real temp);                   // J/kg
 real critical_pressure_ratio(real k);                // 1
 real flow_function(real p_up, real p_down, real k);  // 1
 
+// Works out every part, as a gas held for many flows needs them.
+void complete_upstream_gas(UpstreamGas& gas);
+// The flow function from the gas's own parts (working out those its branch needs): the same bits
+// as flow_function of the gas's exponent.
+real flow_function(UpstreamGas& gas, real p_up, real p_down);  // 1
+
 // ---- Valves and gas exchange ------------------------------------------------------------------
 
 inline constexpr real seat_factor = 0.7071L;  // cos 45 degrees to four digits
@@ -102,11 +120,16 @@ real exhaust_lift(real phi_cycle);        // m, 0 outside the exhaust window
 real intake_valve_area(const Model& m);   // m2; reads phi_cycle and the factor diameter
 real exhaust_valve_area(const Model& m);  // m2; reads phi_cycle and the factor diameter
 real valve_mass_flow(real area, real p_up, real p_down, real t_up, real cv_up);  // kg/s
+real valve_mass_flow(real area, real p_up, real p_down, UpstreamGas& gas);       // kg/s
 
 // Sets the four flows (and in the fresh-charge builds the published intake rates and
 // intake_flag) from the pressures on both sides of each valve.
 void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, real t_intake,
                   real t_exhaust, real temp, real cv_cyl, real cv_in, real cv_exh);
+// The same bits from the gas of each side, worked out as the flows need it: the cylinder's serves
+// both valves.
+void gas_exchange(Model& m, real p_cyl, real p_intake, real p_exhaust, UpstreamGas& intake,
+                  UpstreamGas& exhaust, UpstreamGas& cylinder);
 
 // ---- Combustion -------------------------------------------------------------------------------
 

@@ -1,9 +1,55 @@
 #include "model/prepare.h"
 
+#include <array>
+
 #include "model/func.h"
 #include "model/model.h"
 
 namespace motorlab {
+namespace {
+
+// Temperatures at which a reservoir's cv, enthalpy and flow quantities cannot fault (cv stays
+// between about 420 and 2.5e6 J/(kg K) there, so k is finite and above 1), K.
+bool holds_reservoir_gas(real temp) {
+  return 0.0L < temp && temp <= 1.0e5L;
+}
+
+std::array<RealBits, reservoir_input_count> reservoir_inputs(const Model& m) {
+  std::array<RealBits, reservoir_input_count> bits;
+  std::size_t i = 0;
+  visit_reservoir_inputs(m, [&bits, &i](const real& x) { bits[i++] = bits_of(x); });
+  return bits;
+}
+
+// Every part worked out, and the padding as zero as a fresh record's: two models that hold the
+// same gas hold the same bytes.
+UpstreamGas held_gas(real cv, real temp) {
+  UpstreamGas gas{};
+  gas.cv = cv;
+  gas.temp = temp;
+  complete_upstream_gas(gas);
+  return gas;
+}
+
+// Brings the held reservoir gas up to date with the temperatures and says whether it holds.
+bool hold_reservoir_gas(Model& m) {
+  Model::Reservoirs& r = m.reservoirs;
+  const auto inputs = reservoir_inputs(m);
+  if (r.valid && r.inputs == inputs) return true;
+  r.valid = false;
+  if (!holds_reservoir_gas(m.t_intake) || !holds_reservoir_gas(m.t_exhaust)) return false;
+  r.cv_in = specific_heat_cv(m.t_intake);
+  r.cv_exh = specific_heat_cv(m.t_exhaust);
+  r.h_in = enthalpy(r.cv_in, m.t_intake);
+  r.h_exh = enthalpy(r.cv_exh, m.t_exhaust);
+  r.intake = held_gas(r.cv_in, m.t_intake);
+  r.exhaust = held_gas(r.cv_exh, m.t_exhaust);
+  r.inputs = inputs;
+  r.valid = true;
+  return true;
+}
+
+}  // namespace
 
 // The order is part of the model: p_cyl, the gas properties and phi_cycle come before every
 // sub-model that reads them (some read them from the record, not as arguments), hydro_flag and
@@ -12,10 +58,18 @@ namespace motorlab {
 void evaluate_model(Model& m) {
   const State& s = m.state;
   m.p_cyl = (s.rho * r_gas) * s.temp;
-  m.cv_in = specific_heat_cv(m.t_intake);
-  m.cv_exh = specific_heat_cv(m.t_exhaust);
-  m.h_in = enthalpy(m.cv_in, m.t_intake);
-  m.h_exh = enthalpy(m.cv_exh, m.t_exhaust);
+  const bool held = hold_reservoir_gas(m);
+  if (held) {
+    m.cv_in = m.reservoirs.cv_in;
+    m.cv_exh = m.reservoirs.cv_exh;
+    m.h_in = m.reservoirs.h_in;
+    m.h_exh = m.reservoirs.h_exh;
+  } else {
+    m.cv_in = specific_heat_cv(m.t_intake);
+    m.cv_exh = specific_heat_cv(m.t_exhaust);
+    m.h_in = enthalpy(m.cv_in, m.t_intake);
+    m.h_exh = enthalpy(m.cv_exh, m.t_exhaust);
+  }
   m.cv_cyl = specific_heat_cv(s.temp);
   m.h_cyl = enthalpy(m.cv_cyl, s.temp);
   m.u_cyl = internal_energy(m.cv_cyl, s.temp);
@@ -38,8 +92,15 @@ void evaluate_model(Model& m) {
   m.dx_dphi = piston_dx_dphi(at_phi);
   m.d2x_dphi2 = piston_d2x_dphi2(at_phi.cosines());
   m.torque_arm = crank_torque_arm(at_phi);
-  gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, m.t_intake, m.t_exhaust, s.temp, m.cv_cyl,
-               m.cv_in, m.cv_exh);
+  // Held reservoir gas is complete and only read; otherwise this evaluation works out its own.
+  UpstreamGas cylinder_gas(m.cv_cyl, s.temp);
+  if (held) {
+    gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, m.reservoirs.intake, m.reservoirs.exhaust,
+                 cylinder_gas);
+  } else {
+    UpstreamGas intake_gas(m.cv_in, m.t_intake), exhaust_gas(m.cv_exh, m.t_exhaust);
+    gas_exchange(m, m.p_cyl, m.p_intake, m.p_exhaust, intake_gas, exhaust_gas, cylinder_gas);
+  }
   m.dq_wall = wall_heat_loss(m.p_cyl, s.omega, s.temp, at_cycle);
   AngleCosines at_theta{};
   if (combustion.burning) {

@@ -7,12 +7,8 @@
 
 namespace motorlab {
 
-void clear_floating_point_faults() {
-  std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-}
-
 void throw_on_floating_point_faults() {
-  const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  const int raised = std::fetestexcept(floating_point_faults);
   if (raised == 0) return;
   if (raised & FE_DIVBYZERO) throw FloatingPointError("Floating point division by zero");
   if (raised & FE_OVERFLOW) throw FloatingPointError("Floating point overflow");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cfenv>
 #include <cstddef>
 #include <stdexcept>
 
@@ -55,8 +56,23 @@ void advance_step(Model& m);
 // evaluate_model under the same fault check, for the first evaluation of a run.
 void evaluate_model_checked(Model& m);
 
-// Clears the division-by-zero, invalid and overflow flags.
-void clear_floating_point_faults();
+// The flags that are faults of the model.
+inline constexpr int floating_point_faults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// Clears the division-by-zero, invalid and overflow flags, once a step. The model computes on the
+// x87, whose flags fnclex clears (its inexact, underflow and denormal flags too, which nothing
+// reads) far faster than feclearexcept's store and reload of the whole environment; the SSE
+// flags, which only code outside the model can have raised, are rewritten only when raised. The
+// memory clobbers keep the model's arithmetic on its side of the clearing.
+inline void clear_floating_point_faults() {
+  asm volatile("fnclex" : : : "memory");
+  unsigned int mxcsr;
+  asm volatile("stmxcsr %0" : "=m"(mxcsr));
+  if ((mxcsr & floating_point_faults) != 0) {
+    mxcsr &= ~static_cast<unsigned int>(floating_point_faults);
+    asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+  }
+}
 // Throws FloatingPointError if one of them is raised: division by zero before overflow before
 // invalid operation when several are.
 void throw_on_floating_point_faults();

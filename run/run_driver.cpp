@@ -89,8 +89,10 @@ void keep_maximum(Model& m) {
   if (v > m.response_max) m.response_max = v;
 }
 
+// The whole cycles done are more than six exactly when the cycles done are at least seven (a NaN
+// is neither); the comparison spares truncl's two loads of the control word.
 bool seven_cycles_done(const Model& m) {
-  return truncl(m.state.phi * degrees_per_radian / degrees_per_cycle) > 6.0L;
+  return m.state.phi * degrees_per_radian / degrees_per_cycle >= 7.0L;
 }
 
 // One step with its clock and counter, and the checks that keep a run from going on for ever:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "model/func.h"
 #include "model/model.h"
 #include "model/rks_unit.h"
@@ -186,9 +188,95 @@ TEST(EvaluateModel, SharedTrigonometryGivesThePlainBits) {
                               {fast.alpha, plain.alpha},
                               {fast.dq_rad, plain.dq_rad},
                               {fast.dq_wall, plain.dq_wall},
-                              {fast.f_fric, plain.f_fric}};
+                              {fast.f_fric, plain.f_fric},
+                              {fast.g_in, plain.g_in},
+                              {fast.g_in_back, plain.g_in_back},
+                              {fast.g_exh, plain.g_exh},
+                              {fast.g_exh_back, plain.g_exh_back}};
     for (const auto& f : fields)
       ASSERT_TRUE(same_bits(f[0], f[1])) << "step " << i;
+  }
+}
+
+// What one step gives: the state and the flows it ends with, or the fault it ends in.
+struct StepResult {
+  std::string fault;
+  State state{};
+  real g_in = 0, g_in_back = 0, g_exh = 0, g_exh_back = 0;
+};
+StepResult step(Model& m) {
+  try {
+    advance_step(m);
+  } catch (const FloatingPointError& e) {
+    return {.fault = e.what()};
+  }
+  return {.fault = "",
+          .state = m.state,
+          .g_in = m.g_in,
+          .g_in_back = m.g_in_back,
+          .g_exh = m.g_exh,
+          .g_exh_back = m.g_exh_back};
+}
+bool same_step(const StepResult& a, const StepResult& b) {
+  bool same = a.fault == b.fault && same_bits(a.g_in, b.g_in) &&
+              same_bits(a.g_in_back, b.g_in_back) && same_bits(a.g_exh, b.g_exh) &&
+              same_bits(a.g_exh_back, b.g_exh_back);
+  for (std::size_t i = 0; i < State::size(); ++i)
+    same = same && same_bits(a.state[i], b.state[i]);
+  return same;
+}
+
+// The reservoirs' gas is held from one evaluation to the next. Temperatures changed in the middle
+// of a run, and the reset between runs, give the bits (and the faults) of a model that never held
+// any; so do temperatures outside the range where the gas is held, at every step.
+TEST(EvaluateModel, HeldReservoirGasFollowsTheTemperatures) {
+  const struct {
+    const char* what;
+    real t_intake, t_exhaust;
+    const char* fault;  // the first fault of the changed run, "" for none
+  } cases[] = {
+      {"a warmer intake", 330.0L, 293.0L, ""},
+      {"a hot exhaust", 293.0L, 900.0L, ""},
+      {"both", 250.0L, 600.0L, ""},
+      // Gas this hot flowing back into the cylinder soon ruins its state.
+      {"an exhaust at the top of the held range", 293.0L, 1.0e5L,
+       "Invalid floating point operation"},
+      {"an exhaust above it", 293.0L, 2.0e5L, "Floating point division by zero"},
+      {"an intake below absolute zero", -1.0L, 293.0L, "Invalid floating point operation"},
+      {"an exhaust at absolute zero", 293.0L, 0.0L, "Floating point division by zero"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m = reset_station(reference);
+    evaluate_model_checked(m);
+    for (int i = 0; i < 1200; ++i)  // into the second cycle: the gas has been held for a while
+      advance_step(m);
+    m.t_intake = c.t_intake;
+    m.t_exhaust = c.t_exhaust;
+    Model never_held = m;
+    never_held.reservoirs = Model::Reservoirs{};
+    std::string first_fault;
+    for (int i = 0; i < 900 && first_fault.empty(); ++i) {  // a whole cycle: every flow
+      const StepResult held = step(m);
+      const StepResult fresh = step(never_held);
+      ASSERT_TRUE(same_step(held, fresh)) << "step " << i;
+      first_fault = held.fault;
+    }
+    EXPECT_EQ(first_fault, c.fault);
+    if (!first_fault.empty()) {  // and again at the step after, as the plain evaluation faults
+      EXPECT_EQ(step(m).fault, step(never_held).fault);
+    }
+
+    // The next run resets the temperatures.
+    Model next = m;
+    next.options = reference;
+    reset_model(next);
+    next.p_intake = next.p_amb;
+    Model fresh = reset_station(reference);
+    evaluate_model_checked(next);
+    evaluate_model_checked(fresh);
+    for (int i = 0; i < 900; ++i)
+      ASSERT_TRUE(same_step(step(next), step(fresh))) << "next run, step " << i;
   }
 }
 

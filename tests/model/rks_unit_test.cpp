@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -184,6 +185,8 @@ Field field(const char* name, T Model::*member) {
   return f;
 }
 
+// Also for the held reservoir gas: it is computed from t_intake and t_exhaust, whose
+// perturbations cover it.
 Field integrator_work(const char* name, auto Model::*member) {
   Field f = field(name, member);
   f.perturbations.clear();
@@ -259,7 +262,8 @@ std::vector<Field> model_fields() {
           field("step", &Model::step),
           field("response_max", &Model::response_max),
           integrator_work("k_stage", &Model::k_stage),
-          integrator_work("last_evaluation", &Model::last_evaluation)};
+          integrator_work("last_evaluation", &Model::last_evaluation),
+          integrator_work("reservoirs", &Model::reservoirs)};
 }
 
 std::vector<Field> fields_by_offset() {
@@ -417,10 +421,40 @@ TEST(AdvanceStep, SevenCyclesReproduceTheStoredStateToTheLastBit) {
   EXPECT_EQ(digits21(m.p_cyl), stored.p_cyl_21);
 }
 
+// Faults raised by the x87 (as the model's arithmetic raises them) or by SSE arithmetic (as
+// feraiseexcept and double arithmetic do) before a step are not the step's.
 TEST(AdvanceStep, ClearsFlagsLeftFromOutsideTheModel) {
-  Model m = reference_start();
-  std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-  EXPECT_NO_THROW(advance_step(m));
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+  } cases[] = {
+      {"SSE", [] { std::feraiseexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW); }},
+      {"x87 division by zero",
+       [] {
+         volatile real zero = 0.0L;
+         volatile real q = 1.0L / zero;
+         (void)q;
+       }},
+      {"x87 invalid",
+       [] {
+         volatile real zero = 0.0L;
+         volatile real q = zero / zero;
+         (void)q;
+       }},
+      {"x87 overflow",
+       [] {
+         volatile real big = LDBL_MAX;
+         volatile real p = big * big;
+         (void)p;
+       }},
+  };
+  for (const auto& c : cases) {
+    Model m = reference_start();
+    c.raise();
+    ASSERT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0) << c.what;
+    EXPECT_NO_THROW(advance_step(m)) << c.what;
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0) << c.what;
+  }
 }
 
 TEST(FloatingPointFaults, MessagesInTheirPriority) {
