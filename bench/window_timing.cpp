@@ -1,14 +1,18 @@
 // The cost of the window on a run: "Пуск" in a shown station window (with the paint it leaves
-// behind) against the same run headless, alternated in one sitting, medians printed.
+// behind) against the same run headless, alternated in one sitting, medians printed. Each
+// round runs a factor of its own (the default times 1 + i/1000), so that no cache of a repeated
+// run, ours or the toolkit's, flatters the figure.
 //   QT_QPA_PLATFORM=offscreen window_timing [STATION] [ROUNDS]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "numeric/number_text.h"
 #include "run/run_driver.h"
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
@@ -34,8 +38,13 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
   motorlab::Model m;
   motorlab::NoWindow none;
+  const motorlab::NumberFormat comma{','};
+  const motorlab::real default_factor = motorlab::parse_real(v->default_factor_text, comma);
   std::vector<double> window_ms, headless_ms;
   for (int i = 0; i < rounds; ++i) {
+    const std::string factor =
+        motorlab::format_real(default_factor * (1 + (i + 1) / 1000.0L), comma);
+    form.Edit1->setText(QString::fromStdString(factor));
     QElapsedTimer t;
     t.start();
     form.Button1Click();
@@ -43,7 +52,7 @@ int main(int argc, char** argv) {
     window_ms.push_back(t.nsecsElapsed() / 1e6);
 
     t.start();
-    motorlab::run_experiment(m, *v, v->default_factor_text, {','}, none);
+    motorlab::run_experiment(m, *v, factor, comma, none);
     headless_ms.push_back(t.nsecsElapsed() / 1e6);
   }
   const double w = median(window_ms), h = median(headless_ms);

@@ -54,6 +54,23 @@ std::optional<AxisScale> axis_scale(double low, double high, int intervals) {
   return AxisScale{low, high, tick.step, std::max(0, -tick.exponent)};
 }
 
+std::optional<AxisScale> readable_axis_scale(double low, double high, int intervals,
+                                             double headroom) {
+  if (!std::isfinite(low) || !std::isfinite(high - low)) return std::nullopt;
+  if (high > low) {
+    const double near_zero = (high - low) / 10;
+    if (low > 0 && low <= near_zero) low = 0;
+    if (high < 0 && -high <= near_zero) high = 0;
+    high += (high - low) * headroom;
+  }
+  return axis_scale(low, high, intervals);
+}
+
+ChartAxes readable_chart_axes(const ChartBounds& b) {
+  return ChartAxes{readable_axis_scale(b.min_x, b.max_x, x_axis_intervals, 0),
+                   readable_axis_scale(b.min_y, b.max_y, y_axis_intervals, 0.05)};
+}
+
 ChartAxes chart_axes(const ChartBounds& b) {
   return ChartAxes{axis_scale(b.min_x, b.max_x, x_axis_intervals),
                    axis_scale(b.min_y, b.max_y, y_axis_intervals)};

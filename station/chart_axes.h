@@ -35,4 +35,14 @@ std::optional<AxisScale> axis_scale(double low, double high, int intervals);
 
 ChartAxes chart_axes(const ChartBounds& bounds);
 
+// The axis a reader of a station's chart wants over data in [low, high]: from 0 when the data
+// begin at or near it (within a tenth of their span: a run begins at time 0, a temperature near
+// the ambient one), labelled there, and with `headroom` of the span above the highest value, so
+// that the curve keeps off the frame. Nothing when the range is not finite.
+std::optional<AxisScale> readable_axis_scale(double low, double high, int intervals,
+                                             double headroom);
+
+// The station chart's axes: time from 0, the quantity from 0 where it is near, 5 % above.
+ChartAxes readable_chart_axes(const ChartBounds& bounds);
+
 }  // namespace motorlab

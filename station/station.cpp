@@ -138,7 +138,7 @@ void StationCore::show_chart() {
   const ChartBounds b = points_.bounds();
   const std::vector<ChartPoint> drawn =
       without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, view_.chart_columns()));
-  view_.show_chart(drawn, chart_axes(b));
+  view_.show_chart(drawn, readable_chart_axes(b));
 }
 
 void StationCore::chart_resized() {
@@ -180,16 +180,37 @@ void StationCore::save(const SaveDialog& dialog,
   try {
     write_file(path, contents(path));
     last_folder_ = folder_of(path);
+    view_.show_status(saved_status(with_native_separators(path)));
   } catch (const std::exception& e) {
     view_.show_error(save_failure(with_native_separators(path), e.what()));
   }
 }
 
+ChartDrawing StationCore::picture_drawing() const {
+  const PixelSize shown = view_.chart_size();
+  const PixelSize size{std::max(1600, 2 * shown.width), std::max(900, 2 * shown.height)};
+  const double scale = std::min(static_cast<double>(size.width) / designed_chart_size.width,
+                                static_cast<double>(size.height) / designed_chart_size.height);
+  ChartDescription chart = station_chart(variant_, format_);
+  if (last_run_) chart.title.push_back(run_title(variant_, last_run_->factor, response_));
+  if (!points_.empty()) {
+    const ChartBounds b = points_.bounds();
+    chart.axes = readable_chart_axes(b);
+    chart.curves.front().points =
+        without_level_runs(drawn_points(points_.points(), b.min_x, b.max_x, size.width));
+  }
+  return lay_out_chart(chart, size.width, size.height, scale,
+                       [this](const ChartFont& font, std::string_view text) {
+                         return view_.measure_text(font, text);
+                       });
+}
+
 void StationCore::save_chart() {
-  save(chart_save_dialog(variant_), [this](const std::string& path) {
+  const std::string factor = last_run_ && last_run_->factor_is_number ? last_run_->factor : "";
+  save(chart_save_dialog(variant_, factor), [this](const std::string& path) {
     const std::optional<PictureFormat> format = picture_format_of(path);
     if (!format) throw std::runtime_error(std::string(picture_name_error));
-    return view_.chart_picture(*format);
+    return view_.chart_picture(*format, picture_drawing());
   });
 }
 

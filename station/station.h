@@ -15,6 +15,7 @@
 #include "model/data.h"
 #include "numeric/number_text.h"
 #include "station/chart_axes.h"
+#include "station/chart_drawing.h"
 #include "station/chart_points.h"
 #include "station/journal.h"
 #include "station/texts.h"
@@ -39,8 +40,15 @@ class StationView {
   virtual void show_error(const ErrorReport& error) = 0;
   // Asks for the name of a file to write; `dialog.suggested` is a path. Empty: cancelled.
   virtual std::string choose_file_to_save(const SaveDialog& dialog) = 0;
-  // The chart as it is shown, painted into a picture file's bytes; throws with the reason.
-  virtual std::string chart_picture(PictureFormat format) = 0;
+  // The chart's size on the screen, in the window's (logical) pixels.
+  virtual PixelSize chart_size() const = 0;
+  // A text in a chart's face as this view draws it, for laying a chart out.
+  virtual TextMetrics measure_text(const ChartFont& font, std::string_view text) const = 0;
+  // `drawing` painted into a picture file's bytes (an SVG may be chart_svg's); throws with the
+  // reason.
+  virtual std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) = 0;
+  // A short message for the user that needs no answer (where a file was saved).
+  virtual void show_status(const std::string& text) = 0;
   // The journal has a new row.
   virtual void journal_changed() = 0;
   virtual void put_on_clipboard(const std::string& text) = 0;
@@ -79,6 +87,10 @@ class StationCore {
   // The chart's width changed: its points again, for the columns it has now. A run's next
   // batch does it during a run.
   void chart_resized();
+
+  // The chart of the latest run as a saved picture shows it: the station and the run in its
+  // title, at least 1600 x 900 pixels and at least twice the size of the window's chart.
+  ChartDrawing picture_drawing() const;
 
   bool has_response() const { return !response_.empty(); }
   bool has_last_run() const { return last_run_.has_value(); }

@@ -52,9 +52,27 @@ struct SaveDialog {
   bool operator==(const SaveDialog&) const = default;
 };
 
-SaveDialog chart_save_dialog(const Variant& v);    // "<station>.png"
+// "<station>_<factor>.png" for the factor of the run shown ("motorlab-8_0,03.png"), with the
+// characters a file name cannot hold left out; "<station>.png" without one.
+SaveDialog chart_save_dialog(const Variant& v, std::string_view factor = {});
 SaveDialog points_save_dialog(const Variant& v);   // "<station>-points.csv"
 SaveDialog journal_save_dialog(const Variant& v);  // "<station>-journal.csv"
+
+// What the window's status says after a save; `path` as the system writes file names.
+std::string saved_status(std::string_view path);
+
+// A caption's quantity and unit without the "(Х)"/"(Y)" mark: "Диаметр тарелки вп. клапана, м.
+// (Х)" is {"Диаметр тарелки вп. клапана", "м"}.
+struct CaptionQuantity {
+  std::string name, unit;
+  bool operator==(const CaptionQuantity&) const = default;
+};
+CaptionQuantity caption_quantity(std::string_view caption);
+
+// The line under a saved chart's title that says which run it shows: "ДВС 8: диаметр тарелки вп.
+// клапана 0,0368 м → масса свежего заряда 0,504521639001234 г". Without a response the run did
+// not finish: "... → расчёт не завершён".
+std::string run_title(const Variant& v, std::string_view factor, std::string_view response);
 
 // The picture a file name asks for by its ending (either case).
 enum class PictureFormat { png, svg };

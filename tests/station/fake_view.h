@@ -39,10 +39,18 @@ class FakeView final : public StationView {
     answers.pop_front();
     return answer;
   }
-  std::string chart_picture(PictureFormat format) override {
+  PixelSize chart_size() const override { return shown_size; }
+  // Every character 0.6 of the face's size wide, as a sans serif roughly is.
+  TextMetrics measure_text(const ChartFont& font, std::string_view text) const override {
+    return TextMetrics{0.6 * font.pixel_size * static_cast<double>(text.size()),
+                       0.9 * font.pixel_size, 0.2 * font.pixel_size};
+  }
+  std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override {
     pictures.push_back(format);
+    picture_drawings.push_back(drawing);
     return format == PictureFormat::png ? "PNG bytes" : "<svg/>";
   }
+  void show_status(const std::string& text) override { statuses.push_back(text); }
   void journal_changed() override { ++journal_changes; }
   void put_on_clipboard(const std::string& text) override { clipboard = text; }
   void close() override { ++closes; }
@@ -57,7 +65,10 @@ class FakeView final : public StationView {
   std::vector<ErrorReport> errors;
   std::vector<SaveDialog> asked;
   std::deque<std::string> answers;  // file names to answer with, "" to cancel
+  PixelSize shown_size{577, 302};
   std::vector<PictureFormat> pictures;
+  std::vector<ChartDrawing> picture_drawings;
+  std::vector<std::string> statuses;
   std::string clipboard;
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;
 };

@@ -104,8 +104,12 @@ TEST(Start, ShowsTheRunDriversResponseAndTheReducedChart) {
   EXPECT_EQ(s.view.chart,
             without_level_runs(drawn_points(expected.points(), b.min_x, b.max_x, s.view.columns)));
   EXPECT_LT(s.view.chart.size(), expected.points().size());
-  EXPECT_EQ(s.view.axes, chart_axes(b));
-  EXPECT_EQ(s.view.axes.x->high, expected.points().back().x);  // the axes span the data
+  EXPECT_EQ(s.view.axes, readable_chart_axes(b));
+  // Time from 0 to the last point; the quantity from 0 with room above its highest point.
+  EXPECT_EQ(s.view.axes.x->low, 0);
+  EXPECT_EQ(s.view.axes.x->high, expected.points().back().x);
+  EXPECT_EQ(s.view.axes.y->low, b.min_y);
+  EXPECT_GT(s.view.axes.y->high, b.max_y);
 
   ASSERT_EQ(s.core.journal().size(), 1u);
   const JournalRow& row = s.core.journal()[0];
@@ -287,8 +291,10 @@ TEST(Saving, ChartPointsAndJournalGoThroughTheWriter) {
   s.core.save_journal();
   EXPECT_TRUE(s.view.errors.empty());
   const std::vector<SaveDialog> asked{
-      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", in_home("motorlab-8.png")},
-      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)", "/lab/a/motorlab-8.png"},
+      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
+       in_home("motorlab-8_0,0368.png")},
+      {"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
+       "/lab/a/motorlab-8_0,0368.png"},
       {"Сохранить точки графика", "Таблица CSV (*.csv)", "/lab/b/motorlab-8-points.csv"},
       {"Сохранить журнал опытов", "CSV (*.csv)", "/lab/c/motorlab-8-journal.csv"},
   };
@@ -309,6 +315,12 @@ TEST(Saving, ChartPointsAndJournalGoThroughTheWriter) {
       {"/lab/c/points.csv", trace.str()},
       {"/lab/d/journal.csv", journal.str()}};
   EXPECT_EQ(s.written, written);
+  // Each save says where it went.
+  EXPECT_EQ(s.view.statuses,
+            (std::vector<std::string>{"Файл сохранён: " + native("/lab/a/chart.png"),
+                                      "Файл сохранён: " + native("/lab/b/chart.SVG"),
+                                      "Файл сохранён: " + native("/lab/c/points.csv"),
+                                      "Файл сохранён: " + native("/lab/d/journal.csv")}));
 }
 
 TEST(Saving, PointsOfAFailedRunSayItFailed) {
@@ -342,7 +354,8 @@ TEST(Saving, AFailureIsReportedWithItsHintAndACancelDoesNothing) {
                      "» не сохранён: the picture's name must end in .svg or .png",
                  hint}}));
   ASSERT_EQ(s.view.asked.size(), 4u);
-  EXPECT_EQ(s.view.asked[3].suggested, "/lab/ok/motorlab-8.png");
+  EXPECT_EQ(s.view.asked[3].suggested, "/lab/ok/motorlab-8_0,0368.png");
+  EXPECT_EQ(s.view.statuses.size(), 1u);  // only the journal was saved
   EXPECT_TRUE(s.view.pictures.empty());
   EXPECT_EQ(s.written.size(), 1u);
   EXPECT_EQ(s.core.journal().size(), 1u);

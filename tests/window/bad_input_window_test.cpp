@@ -7,10 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <string>
 #include <string_view>
 
@@ -36,14 +32,7 @@ struct Station {
     form.Button1->click();
   }
   QStringList list_lines() const { return testing::list_lines(form); }
-  struct Range {
-    double min, max;
-    bool operator==(const Range&) const = default;
-  };
-  Range range(Qt::Orientation orientation) const {
-    const auto* axis = qobject_cast<QValueAxis*>(form.Chart1->chart()->axes(orientation).front());
-    return {axis->min(), axis->max()};
-  }
+  const ChartAxes& axes() const { return form.Chart1->chart().axes; }
 
   TForm1 form;
   QStringList errors;
@@ -118,8 +107,7 @@ TEST_P(BadInputInTheWindow, EachPressEndsAndTheNextShowsTheDefaultRun) {
     EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join('\n').toStdString();
     EXPECT_EQ(s.list_lines(), reference.list_lines());
     EXPECT_EQ(s.form.Series1->points(), reference.form.Series1->points());
-    EXPECT_EQ(s.range(Qt::Horizontal), reference.range(Qt::Horizontal));
-    EXPECT_EQ(s.range(Qt::Vertical), reference.range(Qt::Vertical));
+    EXPECT_EQ(s.axes(), reference.axes());
     EXPECT_TRUE(s.form.Button1->isEnabled());
   }
 }

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
 #include <cmath>
 #include <string>
 #include <vector>

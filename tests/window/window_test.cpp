@@ -12,14 +12,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "run/run_driver.h"
@@ -62,9 +58,20 @@ QColor rgb(Rgb c) {
   return QColor(c.red, c.green, c.blue);
 }
 
-QValueAxis* axis(const TForm1& form, Qt::Orientation orientation) {
-  const auto axes = form.Chart1->chart()->axes(orientation);
-  return axes.size() == 1 ? qobject_cast<QValueAxis*>(axes.front()) : nullptr;
+// The chart's texts drawn in the chart's window, in the order drawn.
+std::vector<Text> drawn_texts(TForm1& form) {
+  std::vector<Text> texts;
+  for (const DrawItem& item : form.Chart1->drawing().items) {
+    if (const Text* t = std::get_if<Text>(&item)) texts.push_back(*t);
+  }
+  return texts;
+}
+
+const Text* drawn_text(const std::vector<Text>& texts, const QString& text) {
+  for (const Text& t : texts) {
+    if (qt(t.text) == text) return &t;
+  }
+  return nullptr;
 }
 
 // A window whose run errors are collected instead of shown in a box.
@@ -154,11 +161,13 @@ TEST_P(EveryStation, ShowsItsRow) {
   EXPECT_LE(f.ListBox1->geometry().right(), f.Chart1->geometry().right());
   EXPECT_EQ(f.ListBox1->toolTip(), "Значение функции отклика (Y)");
 
-  // Created (and so stacked) in this order; Tab walks the four controls in this order.
+  // Created (and so stacked) in this order, the status after them; Tab walks the four controls
+  // in this order.
   QList<QWidget*> stacking = f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   stacking.removeIf([](const QWidget* w) { return w->isWindow(); });  // the context menus
-  EXPECT_EQ(stacking,
-            (QList<QWidget*>{f.Label1, f.Label2, f.Button1, f.ListBox1, f.Chart1, f.Edit1}));
+  EXPECT_EQ(stacking, (QList<QWidget*>{f.Label1, f.Label2, f.Button1, f.ListBox1, f.Chart1, f.Edit1,
+                                       f.status_label}));
+  EXPECT_TRUE(f.status_label->isHidden());  // until there is something to say
   QList<QWidget*> tab_order{f.Button1};
   for (QWidget* w = f.Button1->nextInFocusChain(); w != f.Button1; w = w->nextInFocusChain()) {
     if (w->focusPolicy() & Qt::TabFocus && w->focusProxy() == nullptr) tab_order << w;
@@ -171,35 +180,43 @@ TEST_P(EveryStation, ShowsItsRow) {
   EXPECT_EQ(f.ListBox1->count(), 0);
   EXPECT_EQ(f.Edit1->text(), qt(row.default_factor_text));  // the catalogue's comma
 
-  const QChart* chart = f.Chart1->chart();
-  const QColor blue(0, 0, 255);
-  EXPECT_EQ(chart->title(), qt(row.chart_title));
-  EXPECT_EQ(chart->titleBrush().color(), blue);
-  EXPECT_NEAR(chart->titleFont().pointSizeF(), 10.2, 1e-9);  // 17 design pixels
-  EXPECT_FALSE(chart->legend()->isVisible());
-  EXPECT_EQ(chart->backgroundBrush().color(), QColor(255, 251, 240));
-  EXPECT_EQ(chart->plotAreaBackgroundBrush().style(), Qt::NoBrush);
-  EXPECT_EQ(chart->plotAreaBackgroundBrush().color(), Qt::white);
-  EXPECT_TRUE(chart->localizeNumbers());
-  EXPECT_EQ(chart->locale(), comma_locale);
-  const struct {
-    Qt::Orientation orientation;
-    QString title;
-  } axes[] = {{Qt::Horizontal, "Время, с"}, {Qt::Vertical, qt(row.left_axis_title)}};
-  for (const auto& a : axes) {
-    const QValueAxis* ax = axis(f, a.orientation);
-    ASSERT_NE(ax, nullptr);
-    EXPECT_EQ(ax->titleText(), a.title);
-    EXPECT_EQ(ax->titleBrush().color(), blue);
-    EXPECT_DOUBLE_EQ(ax->titleFont().pointSizeF(), 9.0);
-  }
-
-  EXPECT_EQ(chart->series(), (QList<QAbstractSeries*>{f.Series1}));
+  const ChartDescription& chart = f.Chart1->chart();
+  const Rgb blue{0, 0, 255};
+  EXPECT_EQ(chart.title, std::vector<std::string>{std::string(row.chart_title)});
+  EXPECT_EQ(chart.x_title, "Время, с");
+  EXPECT_EQ(chart.y_title, row.left_axis_title);
+  EXPECT_FALSE(chart.legend);
+  EXPECT_EQ(chart.look.panel, (Rgb{255, 251, 240}));
+  EXPECT_EQ(chart.number_format.decimal_separator, ',');
+  ASSERT_EQ(chart.curves.size(), 1u);
   EXPECT_EQ(f.Series1->count(), 0);
   EXPECT_EQ(f.Series1->pen().color(), rgb(row.series_colour));
   EXPECT_EQ(f.Series1->pen().widthF(), 2.0);
-  EXPECT_FALSE(f.Series1->pointsVisible());
-  EXPECT_FALSE(f.Series1->pointLabelsVisible());
+
+  // As drawn: the titles blue in Arial at 17 and 15 design pixels, the y title read upwards, the
+  // tick labels black at 13 with the locale's comma.
+  const double scale = f.logicalDpiY() / 120.0;
+  const std::vector<Text> texts = drawn_texts(s.form);
+  const struct {
+    QString text;
+    double height;
+    double rotation;
+  } titles[] = {
+      {qt(row.chart_title), 17, 0}, {"Время, с", 15, 0}, {qt(row.left_axis_title), 15, 90}};
+  for (const auto& t : titles) {
+    SCOPED_TRACE(t.text.toStdString());
+    const Text* drawn = drawn_text(texts, t.text);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->colour, blue);
+    EXPECT_EQ(drawn->font.family, "Arial");
+    EXPECT_DOUBLE_EQ(drawn->font.pixel_size, t.height * scale);
+    EXPECT_EQ(drawn->rotation, t.rotation);
+  }
+  const Text* label = drawn_text(texts, "0,5");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->colour, (Rgb{0, 0, 0}));
+  EXPECT_DOUBLE_EQ(label->font.pixel_size, 13 * scale);
+  EXPECT_EQ(chart_qfont(label->font, f.logicalDpiY()).family(), "Arial");
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryStation, ::testing::ValuesIn(catalogue()),
@@ -263,12 +280,11 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
       min_y = std::min(min_y, p.y());
       max_y = std::max(max_y, p.y());
     }
-    const QValueAxis* x = axis(s.form, Qt::Horizontal);
-    const QValueAxis* y = axis(s.form, Qt::Vertical);
-    EXPECT_EQ(x->min(), headless.points.front().x());
-    EXPECT_EQ(x->max(), headless.points.back().x());
-    EXPECT_EQ(y->min(), min_y);
-    EXPECT_EQ(y->max(), max_y);
+    const ChartAxes& axes = s.form.Chart1->chart().axes;
+    ASSERT_TRUE(axes.x && axes.y);
+    EXPECT_EQ(*axes.x, *readable_axis_scale(headless.points.front().x(), headless.points.back().x(),
+                                            x_axis_intervals, 0));
+    EXPECT_EQ(*axes.y, *readable_axis_scale(min_y, max_y, y_axis_intervals, 0.05));
 
     if (c.locale == comma_locale) {
       QCoreApplication::processEvents();  // let the chart lay itself out for the last batch

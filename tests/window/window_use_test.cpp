@@ -19,8 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -254,14 +252,23 @@ TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   ASSERT_EQ(s.asked.size(), 4);
   EXPECT_TRUE(s.asked[0].contains("(*.png)")) << s.asked[0].toStdString();
   EXPECT_TRUE(s.asked[0].contains("(*.svg)"));
-  EXPECT_TRUE(s.asked[0].endsWith("motorlab-8.png"));
+  EXPECT_TRUE(s.asked[0].endsWith("motorlab-8_0,0368.png"));
   EXPECT_TRUE(s.asked[2].endsWith("motorlab-8-points.csv"));
   EXPECT_TRUE(s.asked[3].endsWith("motorlab-8-journal.csv"));
   EXPECT_TRUE(s.asked[1].contains(dir.path())) << "the folder of the last save is offered";
 
+  // At least 1600 x 900, titled with the run; the SVG is the same drawing.
   const QImage png(dir.filePath("chart.png"));
-  EXPECT_EQ(png.size(), s.form.Chart1->size());
-  EXPECT_TRUE(read_all(dir.filePath("chart.SVG")).contains("<svg"));
+  EXPECT_EQ(png.size(), QSize(std::max(1600, 2 * s.form.Chart1->width()),
+                              std::max(900, 2 * s.form.Chart1->height())));
+  const QString svg = QString::fromUtf8(read_all(dir.filePath("chart.SVG")));
+  EXPECT_TRUE(svg.contains("<svg"));
+  EXPECT_TRUE(svg.contains("ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " +
+                           reference_response + " г"))
+      << svg.left(2000).toStdString();
+  // The window says where the last file went, beside Start.
+  EXPECT_TRUE(s.form.status_label->isVisible());
+  EXPECT_TRUE(s.form.status_label->toolTip().endsWith("journal.csv"));
 
   // The points are every point of the run, as `motorlab run motorlab-8 0.0368 --trace` writes.
   std::vector<std::pair<double, double>> points;

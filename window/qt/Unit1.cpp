@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QFileDialog>
 #include <QFontMetrics>
-#include <QGraphicsLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +21,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,6 +31,7 @@
 #include <vector>
 
 #include "station/chart_points.h"
+#include "station/chart_svg.h"
 #include "station/field.h"
 #include "station/placement.h"
 #include "station/texts.h"
@@ -122,20 +119,12 @@ class TForm1::View final : public StationView {
   // The chart's width, not the plot area's (which depends on the axis labels), gives the same
   // points for the same run whatever ran before.
   int chart_columns() const override {
-    const QChartView* chart = form_.Chart1;
+    const ChartWidget* chart = form_.Chart1;
     return static_cast<int>(std::ceil(std::max(chart->width(), 1) * chart->devicePixelRatioF()));
   }
 
   void show_chart(std::span<const ChartPoint> drawn, const ChartAxes& axes) override {
-    QLineSeries* series = form_.Series1;
-    series->clear();
-    if (drawn.empty()) return;
-    QChart* chart = series->chart();
-    apply_station_axes(StationChart{chart, series, form_.axis_x_, form_.axis_y_}, axes);
-    // Laid out for the new axes now, while the series is empty: a layout after the points would
-    // outline the whole curve once more.
-    chart->layout()->activate();
-    series->replace(qpoints_of(drawn));
+    form_.Chart1->set_curve(drawn, axes);
   }
 
   void process_pending_messages() override { QCoreApplication::processEvents(); }
@@ -150,10 +139,21 @@ class TForm1::View final : public StationView {
         .toStdString();
   }
 
-  std::string chart_picture(PictureFormat format) override {
-    QChartView* chart = form_.Chart1;
-    return picture_bytes(format, chart->size(), [chart](QPainter& p) { chart->render(&p); })
-        .toStdString();
+  PixelSize chart_size() const override {
+    return PixelSize{form_.Chart1->width(), form_.Chart1->height()};
+  }
+
+  // As a picture file draws it (chart_png).
+  TextMetrics measure_text(const ChartFont& font, std::string_view text) const override {
+    return measure_chart_text(font, text, 96);
+  }
+
+  std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override {
+    return format == PictureFormat::svg ? chart_svg(drawing) : chart_png(drawing);
+  }
+
+  void show_status(const std::string& text) override {
+    form_.show_status(QString::fromStdString(text));
   }
 
   void journal_changed() override {
@@ -277,6 +277,17 @@ void TForm1::build_controls() {
   Edit1->setToolTip(QStringLiteral("Поле ввода значения фактора Х"));
   Edit1->setGeometry(scaled(136), scaled(48), scaled(65), scaled(24));
 
+  // In the free room right of Start, below the chart; made after the designed controls,
+  // so that their order stays the design's.
+  status_label = new QLabel(this);
+  status_label->setGeometry(scaled(160), scaled(488), scaled(745 - 160), scaled(33));
+  status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  status_label->hide();
+  status_timer_ = new QTimer(this);
+  status_timer_->setSingleShot(true);
+  status_timer_->setInterval(20000);  // long enough to read a path, short enough to go stale
+  connect(status_timer_, &QTimer::timeout, status_label, &QLabel::hide);
+
   setTabOrder(Button1, ListBox1);
   setTabOrder(ListBox1, Chart1);
   setTabOrder(Chart1, Edit1);
@@ -330,34 +341,26 @@ void TForm1::build_menus() {
 }
 
 void TForm1::build_chart() {
-  const StationChart c = make_station_chart(variant_, locale_);
-  Series1 = c.series;
-  axis_x_ = c.axis_x;
-  axis_y_ = c.axis_y;
-  QChart* chart = c.chart;
-
-  Chart1 = new QChartView(chart, this);
-  // Drawn without antialiasing: a smoothed curve costs each repaint nearly twice the time.
-  Chart1->setRenderHint(QPainter::Antialiasing, false);
-  Chart1->setBackgroundBrush(chart_panel_cream);
-  Chart1->setFrameShape(QFrame::Box);
-  Chart1->setFrameShadow(QFrame::Plain);
-  Chart1->setLineWidth(1);
+  ChartDescription chart = station_chart(variant_, core_.number_format());
+  chart.axes = readable_chart_axes(ChartBounds{0, 1, 0, 1});  // until a run's points arrive
+  Chart1 = new ChartWidget(std::move(chart), scale_, this);
+  Series1 = Chart1->series();
 }
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
-// relay the chart out once more for an empty picture. The curve is drawn only inside the plot
-// area (its pen reaching less than a pixel past it), so repainting that area puts the empty chart
-// on the screen without drawing the titles and labels again.
+// show an empty picture on other scales for a moment.
 void TForm1::ClearResults() {
-  const QChart* chart = Chart1->chart();
-  const QRect curve = Chart1->viewportTransform()
-                          .mapRect(chart->mapRectToScene(chart->plotArea()))
-                          .toAlignedRect()
-                          .adjusted(-1, -1, 1, 1);
   Series1->clear();
   ListBox1->clear();
-  Chart1->viewport()->repaint(curve);
+  Chart1->repaint();
+}
+
+void TForm1::show_status(const QString& text) {
+  status_label->setToolTip(text);
+  status_label->setText(
+      status_label->fontMetrics().elidedText(text, Qt::ElideMiddle, status_label->width()));
+  status_label->show();
+  status_timer_->start();
 }
 
 void TForm1::start_from_key() {

@@ -17,16 +17,15 @@
 #include "numeric/number_text.h"
 #include "station/station.h"
 #include "variants/variants.h"
+#include "window/qt/chart_widget.h"
 #include "window/qt/journal.h"
 
-class QChartView;
 class QLabel;
 class QLineEdit;
-class QLineSeries;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QValueAxis;
+class QTimer;
 
 namespace motorlab {
 
@@ -50,8 +49,8 @@ class TForm1 : public QWidget {
   // Label2, Button1, ListBox1, Chart1, Edit1).
   QPushButton* Button1 = nullptr;
   QListWidget* ListBox1 = nullptr;
-  QChartView* Chart1 = nullptr;
-  QLineSeries* Series1 = nullptr;
+  ChartWidget* Chart1 = nullptr;
+  ChartSeries* Series1 = nullptr;  // the chart's curve
   QLabel* Label1 = nullptr;
   QLineEdit* Edit1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -62,6 +61,10 @@ class TForm1 : public QWidget {
 
   // One experiment with the text of Edit1; the Start handler.
   void Button1Click();
+
+  // Beside Start, in the room the design leaves there: what the station last said without
+  // asking (where a file was saved). Hidden until then, and again a while after.
+  QLabel* status_label = nullptr;
 
   // The context menus of the list and of the chart.
   QMenu* response_menu = nullptr;
@@ -115,13 +118,13 @@ class TForm1 : public QWidget {
   void show_error(const QString& message);
   void report(const QString& message, const QString& hint);
   void start_from_key();
+  void show_status(const QString& text);
   int scaled(int design_pixels) const;
 
   const Variant& variant_;
   QLocale locale_;
   double scale_;  // screen pixels per design pixel (designed at 120 pixels per inch)
-  QValueAxis* axis_x_ = nullptr;
-  QValueAxis* axis_y_ = nullptr;
+  QTimer* status_timer_ = nullptr;
   std::unique_ptr<View> view_;
   StationCore core_;
   JournalWindow* journal_window_ = nullptr;
