@@ -140,7 +140,10 @@ TextMetrics measure_chart_text(const ChartFont& font, std::string_view text) {
 
 void paint_chart(gp::Graphics& g, const ChartDrawing& d, bool smooth) {
   g.SetSmoothingMode(smooth ? gp::SmoothingModeAntiAlias : gp::SmoothingModeNone);
-  g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);  // pixel centres at .5, as the layout assumes
+  // The layout's pixel i spans [i, i + 1] (its one-pixel lines lie at i + 0.5); GDI+ centres
+  // pixel i on i.
+  g.SetPixelOffsetMode(gp::PixelOffsetModeNone);
+  g.TranslateTransform(-0.5f, -0.5f);
   g.SetTextRenderingHint(gp::TextRenderingHintAntiAliasGridFit);
   const auto pen = [](Rgb c, double width) {
     auto p = std::make_unique<gp::Pen>(colour_of(c), static_cast<gp::REAL>(width));

@@ -2,8 +2,11 @@
 // picture the Qt view paints and chart_svg writes.
 #pragma once
 
-#include <gdiplus.h>
+// GDI+ needs what windows.h declares.
+// clang-format off
 #include <windows.h>
+#include <gdiplus.h>
+// clang-format on
 
 #include <string>
 #include <string_view>

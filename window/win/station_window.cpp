@@ -29,6 +29,13 @@ constexpr UINT status_shown_ms = 20000;  // long enough to read a path, short en
 // The menus' commands.
 enum Command : int { copy_command = 201, save_chart_command, save_points_command, about_command };
 
+// The light grey the layout is drawn on, the scroll-bar grey of Windows' own theme: a fixed
+// colour, so that every theme (and the Qt view) shows the window alike.
+HBRUSH background_brush() {
+  static const HBRUSH brush = CreateSolidBrush(RGB(200, 200, 200));
+  return brush;
+}
+
 // The design's face, in its TrueType form; the system maps it where it is missing.
 constexpr wchar_t window_face[] = L"Microsoft Sans Serif";
 
@@ -94,8 +101,7 @@ void register_classes(HINSTANCE instance, WNDPROC window, WNDPROC chart) {
   c.lpfnWndProc = window;
   c.hInstance = instance;
   c.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  // The design's background: the system colour of scroll-bar backgrounds.
-  c.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_SCROLLBAR + 1));
+  c.hbrBackground = background_brush();
   c.lpszClassName = window_class;
   // The program's icon, resource 1, where it has one.
   c.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
@@ -334,7 +340,7 @@ LRESULT StationWindow::on_message(UINT message, WPARAM w, LPARAM l) {
       const HDC dc = reinterpret_cast<HDC>(w);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_SCROLLBAR));
+      return reinterpret_cast<LRESULT>(background_brush());
     }
     case WM_CONTEXTMENU: {
       const HWND from = reinterpret_cast<HWND>(w);
