@@ -12,8 +12,9 @@ namespace motorlab {
 namespace {
 
 // The layout's gaps in design pixels.
-constexpr double outer_margin = 20, title_gap = 14, tick_length = 5, label_gap = 3,
-                 axis_title_gap = 4, right_margin = 36, legend_swatch = 20;
+constexpr double top_margin = 26, bottom_margin = 28, left_margin = 20, right_margin = 36,
+                 title_gap = 14, tick_length = 5, label_gap = 3, axis_title_gap = 4,
+                 y_title_gap = 10, legend_swatch = 20;
 
 // A line of one pixel's width centred in the pixel row or column at `v`: crisp with or without
 // antialiasing.
@@ -94,7 +95,7 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
     d.items.push_back(RectOutline{{0.5, 0.5, width - 1, height - 1}, look.frame, 1});
 
   // The title, centred across the panel.
-  double top = outer_margin * scale;
+  double top = top_margin * scale;
   for (std::size_t i = 0; i < chart.title.size(); ++i) {
     const ChartFont& font = i == 0 ? title_font : subtitle_font;
     const TextMetrics m = measure(font, chart.title[i]);
@@ -124,13 +125,14 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
   double last_x_label = 0;
   if (!x_ticks.empty()) last_x_label = measure(label_font, x_ticks.back().label).width;
 
-  const double x_title_baseline = height - outer_margin * scale - x_title.descent;
+  const double x_title_baseline = height - bottom_margin * scale - x_title.descent;
   const double labels_top =
       x_title_baseline - x_title.ascent - axis_title_gap * scale - line_height(label_line);
   const double plot_bottom = std::floor(labels_top - (tick_length + label_gap) * scale);
-  const double y_title_left = outer_margin * scale;
-  const double y_labels_right = y_title_left + (chart.y_title.empty() ? 0 : line_height(y_title)) +
-                                axis_title_gap * scale + widest_y_label;
+  const double y_title_left = left_margin * scale;
+  const double y_labels_right =
+      y_title_left + (chart.y_title.empty() ? 0 : line_height(y_title) + y_title_gap * scale) +
+      widest_y_label;
   const double plot_left = std::floor(y_labels_right + (tick_length + label_gap) * scale);
   const double plot_right =
       std::floor(width - std::max(right_margin * scale, last_x_label / 2 + 4 * scale));
@@ -265,6 +267,44 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
     }
   }
   return d;
+}
+
+std::vector<ColumnSpan> column_spans(const std::vector<PixelPoint>& line) {
+  std::vector<ColumnSpan> spans;
+  // Far more columns than any screen or picture has: not a chart's line.
+  constexpr double widest = 1 << 20;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const PixelPoint& p = line[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > widest ||
+        (i > 0 && p.x < line[i - 1].x))
+      return {};
+  }
+  const auto reach = [&spans](int column, double y0, double y1) {
+    const double top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (spans.empty() || spans.back().column != column) {
+      spans.push_back(ColumnSpan{column, top, bottom});
+    } else {
+      spans.back().top = std::min(spans.back().top, top);
+      spans.back().bottom = std::max(spans.back().bottom, bottom);
+    }
+  };
+  if (line.size() == 1) reach(static_cast<int>(std::floor(line[0].x)), line[0].y, line[0].y);
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const PixelPoint a = line[i - 1], b = line[i];
+    const int first = static_cast<int>(std::floor(a.x)), last = static_cast<int>(std::floor(b.x));
+    if (first == last) {
+      reach(first, a.y, b.y);
+      continue;
+    }
+    // The segment's y where it enters and leaves each column.
+    const double slope = (b.y - a.y) / (b.x - a.x);
+    for (int c = first; c <= last; ++c) {
+      const double x0 = std::max(a.x, static_cast<double>(c));
+      const double x1 = std::min(b.x, static_cast<double>(c) + 1);
+      reach(c, a.y + (x0 - a.x) * slope, c == last ? b.y : a.y + (x1 - a.x) * slope);
+    }
+  }
+  return spans;
 }
 
 std::optional<std::size_t> nearest_point(const std::vector<ChartPoint>& curve,

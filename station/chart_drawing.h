@@ -161,6 +161,17 @@ inline constexpr PixelSize designed_chart_size{721, 377};
 ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double height, double scale,
                            const MeasureText& measure);
 
+// A polyline whose x never goes back, as the pixel columns it crosses: in each, the highest and
+// the lowest y it reaches there (`top` <= `bottom`). A pen of w pixels covers about each span
+// widened by w/2 every way, which a view can fill as rectangles at a small part of the cost of
+// stroking the line. Empty when the x's go back anywhere or a coordinate is not finite.
+struct ColumnSpan {
+  int column = 0;
+  double top = 0, bottom = 0;
+  bool operator==(const ColumnSpan&) const = default;
+};
+std::vector<ColumnSpan> column_spans(const std::vector<PixelPoint>& line);
+
 // The point of `curve` nearest to pixel `at` across the plot (by its x first, then by y among
 // the points in the same pixel column), or none when the curve is empty or `at` lies outside
 // the plot area.

@@ -4,6 +4,7 @@ add_executable(motorlab_station_tests
   ${CMAKE_CURRENT_LIST_DIR}/station/station_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_points_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_axes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/chart_drawing_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/field_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/placement_test.cpp

@@ -70,6 +70,35 @@ TEST(AxisScale, NoneForDataWithoutAFiniteRange) {
   }
 }
 
+// The station chart's axes: from 0 when the data begin near it, room above the highest value.
+TEST(ReadableAxisScale, FromZeroNearItAndWithHeadroom) {
+  const struct {
+    const char* what;
+    double low, high, headroom;
+    double shown_low, shown_high;
+  } cases[] = {
+      {"run time from its first point", 0.001, 0.28, 0, 0, 0.28},
+      {"fresh charge from 0", 0, 0.5, 0.05, 0, 0.525},
+      {"a back flow below 0", -0.02, 0.5, 0.05, -0.02, 0.5 + 0.52 * 0.05},
+      {"temperature from the ambient", 27, 2000, 0.05, 0, 2100},
+      {"far from 0", 290, 300, 0.05, 290, 300.5},
+      {"all below 0, near it", -10, -0.5, 0, -10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<AxisScale> s = readable_axis_scale(c.low, c.high, 8, c.headroom);
+    ASSERT_TRUE(s.has_value());
+    EXPECT_DOUBLE_EQ(s->low, c.shown_low);
+    EXPECT_DOUBLE_EQ(s->high, c.shown_high);
+    EXPECT_EQ(*s, *axis_scale(s->low, s->high, 8));  // ticks and decimals for the range shown
+  }
+  EXPECT_EQ(readable_axis_scale(0, std::numeric_limits<double>::infinity(), 8, 0.05), std::nullopt);
+  EXPECT_EQ(readable_axis_scale(5, 5, 8, 0.05), axis_scale(5, 5, 8));  // padded as before
+  const ChartAxes axes = readable_chart_axes(ChartBounds{0.001, 0.28, 0, 0.5});
+  EXPECT_EQ(axes.x->low, 0);
+  EXPECT_DOUBLE_EQ(axes.y->high, 0.525);
+}
+
 TEST(ChartAxes, CutTimeIntoTenAndTheQuantityIntoEight) {
   const ChartAxes axes = chart_axes(ChartBounds{0, 1, 0, 1});
   ASSERT_TRUE(axes.x && axes.y);

@@ -84,6 +84,30 @@ TEST(Texts, SavesSuggestTheStationsName) {
                                                "motorlab-3b-points.csv"}));
   EXPECT_EQ(journal_save_dialog(v),
             (SaveDialog{"Сохранить журнал опытов", "CSV (*.csv)", "motorlab-3b-journal.csv"}));
+  // A chart's name holds the factor of its run as typed, without what a file name cannot hold.
+  const struct {
+    std::string_view factor, name;
+  } charts[] = {{"0,03", "motorlab-3b_0,03.png"},
+                {" 1.5e-2 ", "motorlab-3b_1.5e-2.png"},
+                {"0,03/../x", "motorlab-3b_0,03...png"},
+                {"", "motorlab-3b.png"}};
+  for (const auto& c : charts)
+    EXPECT_EQ(chart_save_dialog(v, c.factor).suggested, c.name) << c.factor;
+}
+
+TEST(Texts, ASavedChartSaysWhichRunItShows) {
+  EXPECT_EQ(caption_quantity("Диаметр тарелки вп. клапана, м. (Х)"),
+            (CaptionQuantity{"Диаметр тарелки вп. клапана", "м"}));
+  EXPECT_EQ(caption_quantity("Т_цил, С"), (CaptionQuantity{"Т_цил", "С"}));
+  EXPECT_EQ(caption_quantity("Время"), (CaptionQuantity{"Время", ""}));
+  EXPECT_EQ(run_title(station("motorlab-8"), "0,0368", "0,504521639001234"),
+            "ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда "
+            "0,504521639001234 г");
+  EXPECT_EQ(run_title(station("motorlab-3b"), " 0,06", "6,5"),
+            "ДВС 3b: цикловая масса топлива 0,06 г → макс. давление 6,5 МПа");
+  EXPECT_EQ(run_title(station("motorlab-1"), "0", ""),
+            "ДВС 1: цикловая масса топлива 0 г → расчёт не завершён");
+  EXPECT_EQ(saved_status("/home/a/b.png"), "Файл сохранён: /home/a/b.png");
 }
 
 TEST(Texts, APictureIsPngOrSvgByItsEndingInEitherCase) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "run/run_driver.h"
@@ -321,6 +322,34 @@ TEST(Saving, ChartPointsAndJournalGoThroughTheWriter) {
                                       "Файл сохранён: " + native("/lab/b/chart.SVG"),
                                       "Файл сохранён: " + native("/lab/c/points.csv"),
                                       "Файл сохранён: " + native("/lab/d/journal.csv")}));
+}
+
+// A saved chart: at least 1600 x 900 or twice the window's chart, the run in its title, the
+// curve in as many columns as the picture has.
+TEST(Saving, AChartPictureIsLargeAndSaysWhichRunItShows) {
+  Station s("motorlab-8");
+  s.core.start("0,0368");
+  s.view.answers = {"/lab/a.png", "/lab/b.png"};
+  s.core.save_chart();
+  s.view.shown_size = {1000, 500};  // a window made larger
+  s.core.save_chart();
+  ASSERT_EQ(s.view.picture_drawings.size(), 2u);
+  const ChartDrawing& standard = s.view.picture_drawings[0];
+  EXPECT_EQ(standard.width, 1600);
+  EXPECT_EQ(standard.height, 900);
+  EXPECT_EQ(s.view.picture_drawings[1].width, 2000);
+  EXPECT_EQ(s.view.picture_drawings[1].height, 1000);
+  std::vector<std::string> texts;
+  std::size_t curve_points = 0;
+  for (const DrawItem& item : standard.items) {
+    if (const Text* t = std::get_if<Text>(&item)) texts.push_back(t->text);
+    if (const Polyline* p = std::get_if<Polyline>(&item)) curve_points = p->points.size();
+  }
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Изменение массы свежего заряда в цилиндре двигателя");
+  EXPECT_EQ(texts[1], "ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " +
+                          *s.view.response + " г");
+  EXPECT_GT(curve_points, s.view.chart.size());  // more columns than the window's 700
 }
 
 TEST(Saving, PointsOfAFailedRunSayItFailed) {

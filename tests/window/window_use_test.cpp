@@ -13,12 +13,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <optional>
 #include <sstream>
@@ -234,6 +236,26 @@ TEST(Journal, CopiesWithTheUsersSeparator) {
 }
 
 // --- Saving ----------------------------------------------------------------------------------
+
+// The mouse over the chart shows the time and value of the curve's nearest point, in the
+// tooltip; off the plot, nothing.
+TEST(Chart, TheMouseShowsTheNearestPointsTimeAndValue) {
+  Station s("motorlab-8");
+  EXPECT_EQ(s.form.Chart1->point_text_at(QPointF(300, 150)), "");  // no curve yet
+  s.press("0,0368");
+  const PixelRect plot = s.form.Chart1->drawing().mapping.plot;
+  const QPointF middle(plot.x + plot.width / 2, plot.y + plot.height / 2);
+  const QString text = s.form.Chart1->point_text_at(middle);
+  static const QRegularExpression shape(
+      QStringLiteral("^Время: 0,1[0-9]* с\nm_цил: -?[0-9](,[0-9]+)? г$"));
+  EXPECT_TRUE(shape.match(text).hasMatch()) << text.toStdString();
+  EXPECT_EQ(s.form.Chart1->point_text_at(QPointF(2, 2)), "");
+  QTest::mouseMove(s.form.Chart1, middle.toPoint());
+  QMouseEvent move(QEvent::MouseMove, middle, s.form.Chart1->mapToGlobal(middle), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(s.form.Chart1, &move);
+  EXPECT_EQ(QToolTip::text(), text);
+}
 
 TEST(Saving, ChartAsPngAndSvgPointsAsTheRunnersTraceAndTheJournalAsCsv) {
   QTemporaryDir dir;

@@ -348,11 +348,11 @@ void TForm1::build_chart() {
 }
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
-// show an empty picture on other scales for a moment.
+// show an empty picture on other scales for a moment. Only the plot area changes, so only it is
+// repainted.
 void TForm1::ClearResults() {
-  Series1->clear();
+  Chart1->clear_curves_now();
   ListBox1->clear();
-  Chart1->repaint();
 }
 
 void TForm1::show_status(const QString& text) {

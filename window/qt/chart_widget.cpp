@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -46,19 +48,82 @@ QFont chart_qfont(const ChartFont& font, double dpi) {
   return f;
 }
 
-TextMetrics measure_chart_text(const ChartFont& font, std::string_view text, double dpi) {
-  // Measured as a device of that resolution draws it: an image of its dots per metre.
-  QImage device(1, 1, QImage::Format_ARGB32);
-  const int dots_per_metre = static_cast<int>(std::lround(dpi / 0.0254));
-  device.setDotsPerMeterX(dots_per_metre);
-  device.setDotsPerMeterY(dots_per_metre);
-  const QFontMetricsF m(chart_qfont(font, dpi), &device);
-  return TextMetrics{m.horizontalAdvance(text_of(text)), m.ascent(), m.descent()};
+namespace {
+
+std::string face_key(const ChartFont& font) {
+  return font.family + '\x1f' + std::to_string(font.pixel_size) + (font.bold ? "b" : "");
 }
 
-void paint_chart(QPainter& p, const ChartDrawing& d, double dpi) {
+}  // namespace
+
+const ChartTextCache::Face& ChartTextCache::face(const ChartFont& font) {
+  const std::string key = face_key(font);
+  if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
+  Face& f = faces_[key];
+  f.font = chart_qfont(font, dpi_);
+  // Measured as a device of that resolution draws it: an image of its dots per metre.
+  QImage device(1, 1, QImage::Format_ARGB32);
+  const int dots_per_metre = static_cast<int>(std::lround(dpi_ / 0.0254));
+  device.setDotsPerMeterX(dots_per_metre);
+  device.setDotsPerMeterY(dots_per_metre);
+  f.metrics = QFontMetricsF(f.font, &device);
+  return f;
+}
+
+ChartTextCache::Shaped& ChartTextCache::shaped(const ChartFont& font, std::string_view text) {
+  std::string key = face_key(font) + '\x1f';
+  key += text;
+  if (const auto found = texts_.find(key); found != texts_.end()) return found->second;
+  // Tick labels come and go with the ranges: a cache that outgrows a few charts' worth of texts
+  // starts again.
+  if (texts_.size() > 500) texts_.clear();
+  const Face& f = face(font);
+  Shaped& s = texts_[key];
+  s.text.setText(text_of(text));
+  s.text.setTextFormat(Qt::PlainText);
+  s.width = f.metrics.horizontalAdvance(s.text.text());
+  if (static_texts_) {
+    s.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    s.text.prepare(QTransform(), f.font);
+  }
+  return s;
+}
+
+TextMetrics ChartTextCache::measure(const ChartFont& font, std::string_view text) {
+  const Face& f = face(font);
+  return TextMetrics{shaped(font, text).width, f.metrics.ascent(), f.metrics.descent()};
+}
+
+const QStaticText& ChartTextCache::text(const ChartFont& font, std::string_view text) {
+  return shaped(font, text).text;
+}
+
+TextMetrics measure_chart_text(const ChartFont& font, std::string_view text, double dpi) {
+  ChartTextCache cache(dpi, false);
+  return cache.measure(font, text);
+}
+
+void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, const QRectF& only) {
   const auto pen = [](Rgb c, double width) {
     return QPen(QBrush(to_qcolor(c)), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+  };
+  // Without smoothing, a line along a row or a column of pixels is the pixels it covers, filled:
+  // Qt strokes even a one pixel wide pen as an outline first, at many times the cost.
+  const bool aliased = !p.testRenderHint(QPainter::Antialiasing);
+  const auto fill_line = [&p](PixelPoint a, PixelPoint b, double width, const QColor& colour) {
+    if (a.x != b.x && a.y != b.y) return false;
+    const int w = static_cast<int>(std::max(1.0, std::round(width)));
+    const int before = (w - 1) / 2;
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x)));
+    const int x1 = static_cast<int>(std::floor(std::max(a.x, b.x)));
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y)));
+    const int y1 = static_cast<int>(std::floor(std::max(a.y, b.y)));
+    if (a.x == b.x) {
+      p.fillRect(QRect(x0 - before, y0, w, y1 - y0 + 1), colour);
+    } else {
+      p.fillRect(QRect(x0, y0 - before, x1 - x0 + 1, w), colour);
+    }
+    return true;
   };
   const auto paint = [&](const auto& item) {
     using T = std::decay_t<decltype(item)>;
@@ -67,14 +132,53 @@ void paint_chart(QPainter& p, const ChartDrawing& d, double dpi) {
       p.fillRect(QRectF(r.x, r.y, r.width, r.height), to_qcolor(item.colour));
     } else if constexpr (std::is_same_v<T, RectOutline>) {
       const PixelRect& r = item.rect;
+      if (aliased) {
+        const QColor colour = to_qcolor(item.colour);
+        const PixelPoint corners[] = {
+            {r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+        for (int i = 0; i < 4; ++i)
+          fill_line(corners[i], corners[(i + 1) % 4], item.width, colour);
+        return;
+      }
       p.setPen(pen(item.colour, item.width));
       p.setBrush(Qt::NoBrush);
       p.drawRect(QRectF(r.x, r.y, r.width, r.height));
     } else if constexpr (std::is_same_v<T, Line>) {
+      if (aliased && fill_line(item.from, item.to, item.width, to_qcolor(item.colour))) return;
       p.setPen(pen(item.colour, item.width));
       p.drawLine(QPointF(item.from.x, item.from.y), QPointF(item.to.x, item.to.y));
     } else if constexpr (std::is_same_v<T, Polyline>) {
       if (item.points.empty()) return;
+      if (aliased) {
+        // Without smoothing, a line across the plot is the pixel columns it crosses, each
+        // filled over its span and half the pen's width round it: the pixels a stroke covers,
+        // nearly, at a tenth of the cost of stroking a wide line.
+        // In the device's own pixels: on a screen of 1.5 pixels to the point, columns of the
+        // window's points would draw the curve in steps.
+        const double ratio = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+        std::vector<PixelPoint> device_points;
+        device_points.reserve(item.points.size());
+        for (const PixelPoint& q : item.points)
+          device_points.push_back({q.x * ratio, q.y * ratio});
+        const std::vector<ColumnSpan> spans = column_spans(device_points);
+        if (!spans.empty()) {
+          const double width = item.width * ratio;
+          const double half = width / 2;
+          const int left_of_centre = static_cast<int>(std::floor((width - 1) / 2));
+          const int pen = static_cast<int>(std::max(1.0, std::round(width)));
+          const QColor colour = to_qcolor(item.colour);
+          p.save();
+          p.scale(1 / ratio, 1 / ratio);
+          for (const ColumnSpan& c : spans) {
+            const int top = static_cast<int>(std::floor(c.top - half + 0.5));
+            const int bottom = static_cast<int>(std::floor(c.bottom + half + 0.5));
+            p.fillRect(QRect(c.column - left_of_centre, top, pen, std::max(1, bottom - top)),
+                       colour);
+          }
+          p.restore();
+          return;
+        }
+      }
       std::vector<QPointF> points;
       points.reserve(item.points.size());
       for (const PixelPoint& q : item.points)
@@ -82,23 +186,35 @@ void paint_chart(QPainter& p, const ChartDrawing& d, double dpi) {
       p.setPen(pen(item.colour, item.width));
       p.drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
-      if (item.text.empty()) return;
-      const QFont font = chart_qfont(item.font, dpi);
-      const QFontMetricsF m(font, p.device());
-      const QString text = text_of(item.text);
-      const double width = m.horizontalAdvance(text);
+      // Every text lies wholly on the side of its anchor (the layout keeps labels off the plot):
+      // a repaint of part of the chart leaves out the texts anchored elsewhere.
+      if (item.text.empty() || (!only.isNull() && !only.contains(item.at.x, item.at.y))) return;
+      const ChartTextCache::Face& face = cache.face(item.font);
+      const QStaticText& text = cache.text(item.font, item.text);
+      const double width = cache.measure(item.font, item.text).width;
+      const double ascent = face.metrics.ascent(), descent = face.metrics.descent();
       const double dx = item.h == HAlign::left ? 0 : item.h == HAlign::centre ? -width / 2 : -width;
-      const double dy = item.v == VAlign::top      ? m.ascent()
-                        : item.v == VAlign::middle ? (m.ascent() - m.descent()) / 2
-                        : item.v == VAlign::bottom ? -m.descent()
-                                                   : 0;
-      p.setFont(font);
+      // A static text stands by its top left corner.
+      const double top = item.v == VAlign::top      ? 0
+                         : item.v == VAlign::middle ? -(ascent + descent) / 2
+                         : item.v == VAlign::bottom ? -(ascent + descent)
+                                                    : -ascent;
+      p.setFont(face.font);
       p.setPen(to_qcolor(item.colour));
-      p.save();
-      p.translate(item.at.x, item.at.y);
-      if (item.rotation != 0) p.rotate(-item.rotation);  // Qt turns clockwise
-      p.drawText(QPointF(dx, dy), text);
-      p.restore();
+      const bool turned = item.rotation != 0;
+      QPointF at(item.at.x + dx, item.at.y + top);
+      if (turned) {
+        p.save();
+        p.translate(item.at.x, item.at.y);
+        p.rotate(-item.rotation);  // Qt turns clockwise
+        at = QPointF(dx, top);
+      }
+      if (cache.static_texts()) {
+        p.drawStaticText(at, text);
+      } else {
+        p.drawText(at + QPointF(0, ascent), text.text());
+      }
+      if (turned) p.restore();
     }
   };
   for (const DrawItem& item : d.items)
@@ -116,7 +232,8 @@ std::string chart_png(const ChartDrawing& d) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paint_chart(painter, d, picture_dpi);
+    ChartTextCache texts(picture_dpi, false);
+    paint_chart(painter, d, texts);
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -198,10 +315,10 @@ double ChartWidget::font_dpi() const {
 
 const ChartDrawing& ChartWidget::drawing() {
   if (!laid_out_) {
-    const double dpi = font_dpi();
+    if (texts_.dpi() != font_dpi()) texts_ = ChartTextCache(font_dpi(), true);
     drawing_ = lay_out_chart(chart_, width(), height(), scale_,
-                             [dpi](const ChartFont& font, std::string_view text) {
-                               return measure_chart_text(font, text, dpi);
+                             [this](const ChartFont& font, std::string_view text) {
+                               return texts_.measure(font, text);
                              });
     laid_out_ = true;
   }
@@ -215,13 +332,31 @@ QString ChartWidget::point_text_at(QPointF at) {
   return QString::fromStdString(point_label(chart_, curve[*i]));
 }
 
-void ChartWidget::paintEvent(QPaintEvent*) {
+void ChartWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // Shapes as the stations always drew them, without smoothing: it nearly doubles the cost of a
-  // curve; texts smoothed.
+  // Shapes as the stations always drew them, without smoothing: it costs a curve eight times
+  // the time; texts smoothed.
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  paint_chart(painter, drawing(), font_dpi());
+  const QRect asked = event->rect();
+  paint_chart(painter, drawing(), texts_, asked == rect() ? QRectF() : QRectF(asked));
+}
+
+void ChartWidget::clear_curves_now() {
+  for (ChartCurve& c : chart_.curves)
+    c.points.clear();
+  chart_.marks.clear();
+  // Laid out again without scheduling a repaint of the whole chart, which the one below would
+  // otherwise take in.
+  laid_out_ = false;
+  const PixelRect& plot = drawing().mapping.plot;
+  // The curves' pens reach past the plot's frame by half their width.
+  double reach = 1;
+  for (const ChartCurve& c : chart_.curves)
+    reach = std::max(reach, c.pen_width * scale_);
+  repaint(QRectF(plot.x, plot.y, plot.width, plot.height)
+              .adjusted(-reach, -reach, reach, reach)
+              .toAlignedRect());
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event) {

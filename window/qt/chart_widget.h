@@ -4,14 +4,18 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPen>
 #include <QPointF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "station/chart_drawing.h"
 
@@ -26,8 +30,43 @@ QFont chart_qfont(const ChartFont& font, double dpi);
 // `text` in `font` as it is drawn on a device of `dpi` logical dots per inch.
 TextMetrics measure_chart_text(const ChartFont& font, std::string_view text, double dpi);
 
-// Paints `drawing` from the painter's origin, its fonts sized for a device of `dpi`.
-void paint_chart(QPainter& painter, const ChartDrawing& drawing, double dpi);
+// The faces, measures and laid out texts of a chart on a device of `dpi` logical dots per inch,
+// each made once: a chart repaints the same titles and labels at every change of its curve, and
+// Qt takes far longer to find a face and shape a text than to draw its glyphs.
+class ChartTextCache {
+ public:
+  // `static_texts`: texts are drawn from glyphs laid out once, which Qt does for the screen's
+  // resolution only; a picture of its own resolution draws them afresh.
+  explicit ChartTextCache(double dpi, bool static_texts = true)
+      : dpi_(dpi), static_texts_(static_texts) {}
+  double dpi() const { return dpi_; }
+  bool static_texts() const { return static_texts_; }
+
+  struct Face {
+    QFont font;
+    QFontMetricsF metrics{QFont()};  // on a device of the cache's resolution
+  };
+  const Face& face(const ChartFont& font);
+  TextMetrics measure(const ChartFont& font, std::string_view text);
+  const QStaticText& text(const ChartFont& font, std::string_view text);
+
+ private:
+  struct Shaped {
+    QStaticText text;
+    double width = 0;
+  };
+  Shaped& shaped(const ChartFont& font, std::string_view text);
+
+  double dpi_;
+  bool static_texts_;
+  std::unordered_map<std::string, Face> faces_;
+  std::unordered_map<std::string, Shaped> texts_;
+};
+
+// Paints `drawing` from the painter's origin with the faces of `cache`; with `only`, only what
+// lies there is needed (texts anchored elsewhere are left out).
+void paint_chart(QPainter& painter, const ChartDrawing& drawing, ChartTextCache& cache,
+                 const QRectF& only = QRectF());
 
 // The bytes of a PNG file of `drawing`, antialiased. Throws PictureError when it cannot be
 // encoded.
@@ -64,6 +103,9 @@ class ChartWidget : public QWidget {
   void set_curve(std::span<const ChartPoint> points, const ChartAxes& axes);
   ChartSeries* series() { return &series_; }
 
+  // Takes the curves off and repaints the plot area at once, the one part that changes.
+  void clear_curves_now();
+
   // The chart laid out for the widget's size now.
   const ChartDrawing& drawing();
 
@@ -87,6 +129,7 @@ class ChartWidget : public QWidget {
   double scale_;
   ChartDrawing drawing_;
   bool laid_out_ = false;
+  ChartTextCache texts_{96};
   ChartSeries series_;
 };
 
