@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "station/field.h"
 #include "station/texts.h"
@@ -36,6 +37,16 @@ std::vector<std::wstring> list_lines(HWND list) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// Whether a picture control of `box` shows `icon`.
+bool shows_icon(HWND box, HICON icon) {
+  for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == icon)
+      return true;
+  }
+  return false;
 }
 
 // Hands every waiting message to its window, as the program's loop does, until `done` or a
@@ -159,6 +170,34 @@ TEST_F(StationWindowTest, AFactorThatIsNoNumberIsReportedAndAddsNothing) {
     EXPECT_EQ(SendMessageW(w.control(chart_id), chart_point_count_message, 0, 0), 0);
     EXPECT_TRUE(IsWindowEnabled(w.control(start_id)));
   }
+}
+
+// The error box itself: the system's message box, its text the message and below it the hint.
+TEST_F(StationWindowTest, TheErrorBoxShowsTheMessageAndItsHint) {
+  const Variant& v = *find_variant("motorlab-1");
+  StationWindow w(v, NumberFormat{','}, false);
+  SetWindowTextW(w.control(field_id), L"0.06");
+  const std::wstring caption = to_wide(v.caption);
+  std::wstring shown;
+  bool has_stop_icon = false;
+  std::thread reader([&] {
+    for (int i = 0; i < 3000 && shown.empty(); ++i) {
+      if (const HWND box = FindWindowW(L"#32770", caption.c_str())) {
+        shown = text_of(GetDlgItem(box, 0xFFFF));  // the box's text
+        has_stop_icon = shows_icon(box, LoadIconW(nullptr, IDI_HAND));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(10);
+    }
+  });
+  SendMessageW(w.handle(), WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(w.control(start_id)));
+  reader.join();
+  const std::vector<ErrorReport> expected = core_outcome(v, NumberFormat{','}, "0.06").errors;
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(shown, to_wide(expected.front().message + "\n\n" + expected.front().hint));
+  EXPECT_TRUE(has_stop_icon);
+  EXPECT_TRUE(IsWindowEnabled(w.control(start_id)));
 }
 
 // A close asked for during a run waits for the run's response, then closes the window.
