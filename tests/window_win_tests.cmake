@@ -24,6 +24,25 @@ add_test(NAME WindowsStationWindow
       '$<TARGET_FILE:motorlab_window_win_tests>'")
 set_tests_properties(WindowsStationWindow PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
+# The nine programs as built: started, clicked and read from outside.
+add_executable(motorlab_station_programs_tests window_win/station_programs_test.cpp)
+target_link_libraries(motorlab_station_programs_tests PRIVATE motorlab_window_win motorlab_version
+  version GTest::gtest_main)
+target_include_directories(motorlab_station_programs_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# A Windows path to the programs, as the test program inside Wine sees them (drive Z: is /).
+string(REPLACE "/" "\\\\" motorlab_stations_dir "Z:${CMAKE_BINARY_DIR}/apps")
+target_compile_definitions(motorlab_station_programs_tests PRIVATE
+  MOTORLAB_STATIONS_DIR="${motorlab_stations_dir}")
+foreach(station IN LISTS motorlab_station_names)
+  add_dependencies(motorlab_station_programs_tests ${station})
+endforeach()
+add_test(NAME WindowsStationPrograms
+  COMMAND sh -c "command -v xvfb-run >/dev/null || { echo 'xvfb-run is missing'; exit 77; }
+    exec xvfb-run -a -s '-screen 0 1366x768x24 -nolisten tcp' env MOTORLAB_WINE_DISPLAY=keep \
+      WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix' '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' \
+      '$<TARGET_FILE:motorlab_station_programs_tests>'")
+set_tests_properties(WindowsStationPrograms PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
 # Each station is one file that runs on a clean Windows: it loads the system's DLLs only.
 if(CMAKE_OBJDUMP)
   set(programs "")
