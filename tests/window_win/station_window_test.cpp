@@ -268,7 +268,18 @@ TEST_F(StationWindowTest, SavesTheChartAndCopiesTheResponse) {
   }
   std::filesystem::remove_all(folder);
 
-  w.core().copy_response();
+  // Ctrl+C on the list, as the menu's Copy.
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  EmptyClipboard();
+  CloseClipboard();
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(list, WM_KEYDOWN, 'C', 1);
+  w.process_pending_messages();
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
   ASSERT_TRUE(OpenClipboard(w.handle()));
   const HANDLE data = GetClipboardData(CF_UNICODETEXT);
   ASSERT_NE(data, nullptr);
@@ -276,6 +287,22 @@ TEST_F(StationWindowTest, SavesTheChartAndCopiesTheResponse) {
   GlobalUnlock(data);
   CloseClipboard();
   EXPECT_EQ(std::vector<std::wstring>{copied}, list_lines(list));
+}
+
+// The chart's hint: the point under the mouse, in the chart's separator; none off the plot.
+TEST_F(StationWindowTest, TheChartsHintIsThePointUnderTheMouse) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  RECT r{};
+  GetClientRect(w.control(chart_id), &r);
+  const POINT centre{r.right / 2, r.bottom / 2};
+  EXPECT_EQ(w.chart_point_text(centre), "");  // no run yet
+  click_start(w);
+  const HWND list = w.control(list_id);
+  ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+  const std::string text = w.chart_point_text(centre);
+  EXPECT_TRUE(text.starts_with("Время: 0,1")) << text;
+  EXPECT_NE(text.find("m_цил: "), std::string::npos) << text;
+  EXPECT_EQ(w.chart_point_text(POINT{2, 2}), "");  // on the panel, outside the plot
 }
 
 // The separator of the user's locale is one of the two the station reads.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "station/chart_svg.h"
@@ -231,6 +232,15 @@ void StationWindow::create_controls() {
   hint(start_id, control_text::start_hint);
   hint(list_id, control_text::response_hint);
   hint(field_id, control_text::factor_hint);
+  // The chart's hint is the point under the mouse, asked for when it shows.
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control(chart_id));
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 1000);  // its two lines as they are
   SetFocus(control(start_id));
 }
 
@@ -301,10 +311,18 @@ void StationWindow::show(int show_command) {
   UpdateWindow(window_);
 }
 
+// Ctrl+C on the list copies its line, as its menu does.
+bool StationWindow::handle_key(const MSG& m) {
+  if (m.message != WM_KEYDOWN || m.hwnd != control(list_id)) return false;
+  if (m.wParam != 'C' || GetKeyState(VK_CONTROL) >= 0) return false;
+  core_.copy_response();
+  return true;
+}
+
 int StationWindow::run_message_loop() {
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    if (window_ != nullptr && IsDialogMessageW(window_, &m)) continue;
+    if (window_ != nullptr && (handle_key(m) || IsDialogMessageW(window_, &m))) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }
@@ -332,6 +350,18 @@ LRESULT StationWindow::on_message(UINT message, WPARAM w, LPARAM l) {
       if (id == save_chart_command) core_.save_chart();
       if (id == save_points_command) core_.save_points();
       if (id == about_command) show_about();
+      return 0;
+    }
+    case WM_NOTIFY: {
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(l);
+      if (info->hdr.hwndFrom == tooltip_ && info->hdr.code == TTN_GETDISPINFOW &&
+          reinterpret_cast<HWND>(info->hdr.idFrom) == control(chart_id)) {
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(control(chart_id), &at);
+        tip_text_ = to_wide(chart_point_text(at));
+        info->lpszText = tip_text_.data();
+      }
       return 0;
     }
     case DM_GETDEFID:
@@ -407,6 +437,15 @@ LRESULT StationWindow::on_chart_message(UINT message, WPARAM w, LPARAM l) {
     case WM_SIZE:
       laid_out_ = false;
       return 0;
+    case WM_MOUSEMOVE: {
+      // Another point under the mouse: the hint asks for its text again.
+      const std::string text = chart_point_text(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      if (text != shown_point_) {
+        shown_point_ = text;
+        SendMessageW(tooltip_, TTM_UPDATE, 0, 0);
+      }
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       SetFocus(chart);
@@ -420,6 +459,13 @@ LRESULT StationWindow::on_chart_message(UINT message, WPARAM w, LPARAM l) {
     default:
       return DefWindowProcW(chart, message, w, l);
   }
+}
+
+std::string StationWindow::chart_point_text(POINT at) {
+  const std::vector<ChartPoint>& curve = chart_.curves.front().points;
+  const std::optional<std::size_t> i =
+      nearest_point(curve, chart_drawing().mapping, PixelPoint{at.x + 0.5, at.y + 0.5});
+  return i ? point_label(chart_, curve[*i]) : std::string();
 }
 
 const ChartDrawing& StationWindow::chart_drawing() {
@@ -551,7 +597,7 @@ void StationWindow::process_pending_messages() {
       PostQuitMessage(static_cast<int>(m.wParam));
       return;
     }
-    if (window_ != nullptr && IsDialogMessageW(window_, &m)) continue;
+    if (window_ != nullptr && (handle_key(m) || IsDialogMessageW(window_, &m))) continue;
     TranslateMessage(&m);
     DispatchMessageW(&m);
   }

@@ -62,6 +62,10 @@ class StationWindow final : public StationView {
   // The thread's message loop with the window's keys (Tab, Enter), until the window closes.
   int run_message_loop();
 
+  // What the chart's hint says at `at` (the chart's client pixels): the nearest point of the
+  // curve, "Время: 0,123456 с" and the quantity below; empty outside the plot or without points.
+  std::string chart_point_text(POINT at);
+
   // StationView
   void set_start_enabled(bool enabled) override;
   void clear_results() override;
@@ -90,6 +94,7 @@ class StationWindow final : public StationView {
   void lay_out();
   int scaled(int design_pixels) const;
   void start();
+  bool handle_key(const MSG& m);
   void open_menu(HWND control, POINT at);
   void show_about();
   void paint_chart_control();
@@ -105,7 +110,9 @@ class StationWindow final : public StationView {
   ChartDescription chart_;
   ChartDrawing drawing_;
   bool laid_out_ = false;
-  SIZE designed_client_{};  // the chart grows by as much as the window is larger
+  std::wstring tip_text_;    // the chart's hint while it shows
+  std::string shown_point_;  // the point the mouse was last on
+  SIZE designed_client_{};   // the chart grows by as much as the window is larger
   StationCore core_;
 };
 
