@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ std::wstring product_version(const std::wstring& program) {
 
 TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
   const NumberFormat format = user_number_format();
+  // Run in a locale of a known separator, the test is told which.
+  if (const char* expected = std::getenv("MOTORLAB_EXPECT_DECIMAL")) {
+    EXPECT_EQ(format.decimal_separator, expected[0]);
+  }
   for (const Variant& v : catalogue()) {
     SCOPED_TRACE(std::string(v.name));
     const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\" + to_wide(v.name) + L".exe";
