@@ -44,9 +44,9 @@ add_test(NAME WindowsStationPrograms
 set_tests_properties(WindowsStationPrograms PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Again in a Russian locale (compiled into the build tree, as the runner's tests do): Wine gives
-# the programs its decimal comma, in the field and in the list. Wine keeps the user's locale in
-# its prefix, so the tests that read it take turns.
-set_tests_properties(WindowsStationWindow WindowsStationPrograms PROPERTIES RESOURCE_LOCK wine_locale)
+# the programs its decimal comma, in the field and in the list. Wine writes the locale of each
+# program it starts into its prefix, where the user's separator is read: this test has a prefix
+# of its own.
 find_program(MOTORLAB_LOCALEDEF localedef)
 if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
   set(locale_dir ${CMAKE_CURRENT_BINARY_DIR}/locale)
@@ -57,10 +57,10 @@ if(MOTORLAB_LOCALEDEF AND EXISTS /usr/share/i18n/locales/ru_RU)
     COMMAND sh -c "command -v xvfb-run >/dev/null || { echo 'xvfb-run is missing'; exit 77; }
       exec xvfb-run -a -s '-screen 0 1366x768x24 -nolisten tcp' env MOTORLAB_WINE_DISPLAY=keep \
         LOCPATH='${locale_dir}' LC_ALL=ru_RU.UTF-8 MOTORLAB_EXPECT_DECIMAL=, \
-        WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix' '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' \
+        WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix-ru' '${PROJECT_SOURCE_DIR}/scripts/wine-run.sh' \
         '$<TARGET_FILE:motorlab_station_programs_tests>'")
   set_tests_properties(WindowsStationPrograms.RussianLocale PROPERTIES SKIP_RETURN_CODE 77
-    TIMEOUT 300 FIXTURES_REQUIRED windows_comma_locale RESOURCE_LOCK wine_locale)
+    TIMEOUT 300 FIXTURES_REQUIRED windows_comma_locale)
 endif()
 
 # Each station is one file that runs on a clean Windows: it loads the system's DLLs only.
