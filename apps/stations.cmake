@@ -16,6 +16,32 @@ set(motorlab_stations
 )
 # scripts/run.sh reads the names from this file.
 set(motorlab_station_names ${motorlab_stations} PARENT_SCOPE)
+# Their families, in the same order, for the Windows programs' icons (Linux takes the family
+# from the catalogue; a test holds this list against it).
+set(motorlab_station_families
+  fuel-temperature fuel-temperature fuel-pressure fuel-pressure boost boost
+  valve-diameter valve-diameter valve-diameter)
+set(motorlab_station_family_list ${motorlab_station_families} PARENT_SCOPE)
+
+# On Windows: the window on the Windows API, a GUI program with the family's icon, the
+# manifest (per-monitor DPI awareness, the themed common controls) and the version.
+if(TARGET motorlab_window_win)
+  foreach(station family IN ZIP_LISTS motorlab_stations motorlab_station_families)
+    set(icon ${PROJECT_SOURCE_DIR}/window/win/icons/${family}.ico)
+    set(manifest ${CMAKE_CURRENT_LIST_DIR}/station.manifest)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/station.rc.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/generated/${station}.rc @ONLY)
+    add_executable(${station} WIN32 ${CMAKE_CURRENT_LIST_DIR}/station_win.cpp
+                   ${CMAKE_CURRENT_BINARY_DIR}/generated/${station}.rc)
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/generated/${station}.rc
+                                PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
+    target_compile_definitions(${station} PRIVATE MOTORLAB_STATION="${station}")
+    target_link_options(${station} PRIVATE -municode)
+    target_link_libraries(${station} PRIVATE motorlab_window_win motorlab_version)
+    target_include_directories(${station} PRIVATE ${PROJECT_SOURCE_DIR})
+    install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endforeach()
+endif()
 
 if(NOT TARGET motorlab_window)
   return()

@@ -6,7 +6,8 @@
 #   scripts/install-deps.sh --fuzz     also clang and its libFuzzer and sanitizer runtimes
 #   scripts/install-deps.sh --package  also what builds the Debian package and checks it
 #   scripts/install-deps.sh --windows  also the MinGW-w64 cross compiler (posix threads), the
-#                                      GoogleTest sources it builds, and Wine to run its tests
+#                                      GoogleTest sources it builds, Wine and a virtual display
+#                                      to run its tests, msitools and wixl for its installer
 # The options combine.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ for option in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     --package) packages+=(build-essential dpkg-dev debhelper fakeroot librsvg2-bin
       lintian desktop-file-utils appstream) ;;
-    --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 msitools wixl xvfb xauth) ;;
     *) echo "install-deps.sh: unknown option '$option'" >&2; exit 2 ;;
   esac
 done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds motorlab (Release) and runs every test; then builds everything but the windows with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs those tests again; then cross-builds
-# the runner and the model's tests for Windows, runs them under Wine and compares the Windows
-# runner with the Linux one; last builds the Debian package and checks it with lintian and the
+# the runner, the stations and the tests for Windows, runs them under Wine, compares the Windows
+# runner with the Linux one and installs and removes the Windows installer under Wine; last builds the Debian package and checks it with lintian and the
 # desktop-entry and AppStream validators. Without the cross compiler and Wine (when they cannot
 # be installed) the Windows part is left out, and said so.
 set -euo pipefail
@@ -26,6 +26,7 @@ if [[ $windows == yes ]]; then
   cmake --build --preset windows -j "$jobs"
   ctest --preset windows -j "$jobs"
   bash scripts/compare-windows.sh build/release build/windows
+  bash scripts/package-windows.sh --check
 else
   echo "test.sh: no MinGW-w64 cross compiler or Wine: the Windows build is not tested" >&2
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the cross-build under Wine, as CTest does for every test:
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
+#   MOTORLAB_WINE_DISPLAY=keep scripts/wine-run.sh ...   with the caller's DISPLAY
 # The Wine prefix is the build's own (WINEPREFIX, else build/windows/wineprefix). Wine's own
 # diagnostics are off: the tests read what the program writes on stderr.
 set -euo pipefail
@@ -9,7 +10,10 @@ export WINEPREFIX="${WINEPREFIX:-$here/../build/windows/wineprefix}"
 export WINEDEBUG=-all
 # No Wine menu entries or file associations on the host, no Mono or Gecko installer dialogs.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-export DISPLAY=
+# No display unless the caller gives one on purpose (a window test on a virtual screen).
+if [[ "${MOTORLAB_WINE_DISPLAY:-}" != keep ]]; then
+  export DISPLAY=
+fi
 wine="$(command -v wine64 || command -v wine || true)"
 if [[ -z "$wine" ]]; then
   echo "wine-run.sh: Wine is not installed (scripts/install-deps.sh --windows)" >&2

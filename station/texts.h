@@ -30,6 +30,15 @@ inline constexpr std::string_view clear_journal = "Очистить";
 inline constexpr std::string_view print = "Печать…";
 }  // namespace action_text
 
+// The window's own texts: Start and the hints of Start, the response list and the factor field
+// ("Х" in the field's hint is the Cyrillic Ha, "Y" the Latin letter).
+namespace control_text {
+inline constexpr std::string_view start = "Пуск";
+inline constexpr std::string_view start_hint = "Нажмите для запуска программы";
+inline constexpr std::string_view response_hint = "Значение функции отклика (Y)";
+inline constexpr std::string_view factor_hint = "Поле ввода значения фактора Х";
+}  // namespace control_text
+
 // An error as the user reads it: the message, word for word the station's, and below it what
 // to do (may be empty).
 struct ErrorReport {

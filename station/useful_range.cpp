@@ -1,6 +1,7 @@
 #include "station/useful_range.h"
 
 #include "model/func.h"
+#include "station/texts.h"
 
 namespace motorlab {
 namespace {
@@ -43,7 +44,8 @@ std::string useful_range_text(const Variant& v, NumberFormat format) {
 }
 
 std::string factor_hint(const Variant& v, NumberFormat format) {
-  return "Поле ввода значения фактора Х\nПолезный диапазон: " + useful_range_text(v, format);
+  return std::string(control_text::factor_hint) +
+         "\nПолезный диапазон: " + useful_range_text(v, format);
 }
 
 std::string range_note(const Variant& v, std::string_view factor_text, std::optional<real> response,

@@ -2,7 +2,7 @@
 # above it in this list (or its own), and no toolkit reaches below the views.
 #   cmake -DSOURCE=<project root> -P rooms.cmake
 cmake_minimum_required(VERSION 3.25)
-set(rooms numeric model variants run station window/qt apps)
+set(rooms numeric model variants run station window/qt window/win apps)
 set(toolkit_free numeric model variants run station)
 
 set(problems "")
@@ -13,7 +13,7 @@ foreach(room IN LISTS rooms)
   foreach(source IN LISTS sources)
     file(STRINGS ${SOURCE}/${source} includes REGEX "^#include [<\"]")
     foreach(line IN LISTS includes)
-      if(line MATCHES "^#include \"([a-z_]+(/qt)?)/")
+      if(line MATCHES "^#include \"([a-z_]+(/qt|/win)?)/")
         set(target ${CMAKE_MATCH_1})
         if(target STREQUAL "window")
           set(target window/qt)

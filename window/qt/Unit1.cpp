@@ -325,16 +325,16 @@ void TForm1::build_controls() {
   Label2->setLayoutDirection(Qt::LeftToRight);
   place_label(Label2, variant_.factor_label_left, 16, variant_.factor_label_width);
 
-  Button1 = new QPushButton(QStringLiteral("Пуск"), this);
+  Button1 = new QPushButton(to_qstring(control_text::start), this);
   QFont bold = design_font(window_face, 15);
   bold.setBold(true);
   Button1->setFont(bold);
-  Button1->setToolTip(QStringLiteral("Нажмите для запуска программы"));
+  Button1->setToolTip(to_qstring(control_text::start_hint));
   Button1->setGeometry(scaled(64), scaled(488), scaled(81), scaled(33));
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
   ListBox1 = new QListWidget(this);
-  ListBox1->setToolTip(QStringLiteral("Значение функции отклика (Y)"));
+  ListBox1->setToolTip(to_qstring(control_text::response_hint));
   // One line tall: a scroll bar would cover the only line.
   ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,0 +1,33 @@
+// One station program for Windows: the window of its catalogue row on the Windows API, until
+// the window is closed. The build compiles this once per station, naming the station.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "motorlab_version.h"
+#include "variants/variants.h"
+#include "window/win/chart_gdiplus.h"
+#include "window/win/station_window.h"
+
+namespace {
+constexpr std::string_view station_name = MOTORLAB_STATION;
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
+  const motorlab::Variant* variant = motorlab::find_variant(station_name);
+  try {
+    if (variant == nullptr) throw std::runtime_error("the catalogue has no such station");
+    const motorlab::GdiplusSession gdiplus;
+    motorlab::StationWindow Form1(*variant, motorlab::user_number_format());
+    Form1.version = std::string(motorlab::version);
+    Form1.show(show_command);
+    return Form1.run_message_loop();
+  } catch (const std::exception& e) {
+    const std::wstring text = motorlab::to_wide(e.what());
+    MessageBoxW(nullptr, text.c_str(), motorlab::to_wide(station_name).c_str(),
+                MB_OK | MB_ICONSTOP);
+    return 1;
+  }
+}

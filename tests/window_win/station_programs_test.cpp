@@ -1,0 +1,151 @@
+// The nine Windows station programs themselves, as a user starts them: each is started, its
+// window found, Start clicked, and its list read through the Windows API from outside; the
+// texts must be what the station core gives for the default factor.
+#include <gtest/gtest.h>
+#include <windows.h>
+// clang-format off: after windows.h, which it needs
+#include <commctrl.h>
+// clang-format on
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "motorlab_version.h"
+#include "station/field.h"
+#include "station/station.h"
+#include "tests/station/fake_view.h"
+#include "variants/variants.h"
+#include "window/win/chart_gdiplus.h"
+#include "window/win/station_window.h"
+
+namespace motorlab {
+namespace {
+
+std::wstring text_of(HWND control) {
+  // A message, which crosses to the program's process (GetWindowText does not, for a control).
+  wchar_t text[512]{};
+  SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+struct Found {
+  DWORD process = 0;
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK find_window(HWND window, LPARAM l) {
+  auto* found = reinterpret_cast<Found*>(l);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[64]{};
+  GetClassNameW(window, cls, 64);
+  if (process == found->process && std::wstring(cls) == L"motorlab.station") {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The process's question box: a dialog window of its own, shown over the station.
+BOOL CALLBACK find_question(HWND window, LPARAM l) {
+  auto* found = reinterpret_cast<Found*>(l);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[64]{};
+  GetClassNameW(window, cls, 64);
+  if (process == found->process && std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
+    found->window = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+template <class Done>
+bool wait_for(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+std::string default_response(const Variant& v, NumberFormat format) {
+  testing::FakeView view;
+  StationCore core(v, format, view);
+  core.start(core.factor_default());
+  return view.response.value_or("");
+}
+
+// The version resource's product version.
+std::wstring product_version(const std::wstring& program) {
+  DWORD ignored = 0;
+  std::vector<char> data(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+  if (data.empty() ||
+      !GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(data.size()), data.data()))
+    return {};
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
+                      reinterpret_cast<void**>(&value), &length))
+    return {};
+  return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
+TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
+  const NumberFormat format = user_number_format();
+  // Run in a locale of a known separator, the test is told which.
+  if (const char* expected = std::getenv("MOTORLAB_EXPECT_DECIMAL")) {
+    EXPECT_EQ(format.decimal_separator, expected[0]);
+  }
+  for (const Variant& v : catalogue()) {
+    SCOPED_TRACE(std::string(v.name));
+    const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\" + to_wide(v.name) + L".exe";
+    EXPECT_EQ(product_version(program), to_wide(version));
+    EXPECT_NE(ExtractIconW(GetModuleHandleW(nullptr), program.c_str(), 0), nullptr);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION p{};
+    std::wstring command = L"\"" + program + L"\"";
+    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &p));
+    Found found{p.dwProcessId, nullptr};
+    ASSERT_TRUE(wait_for([&] {
+      EnumWindows(find_window, reinterpret_cast<LPARAM>(&found));
+      return found.window != nullptr && IsWindowVisible(found.window);
+    }));
+    EXPECT_EQ(text_of(found.window), to_wide(v.caption));
+    EXPECT_EQ(text_of(GetDlgItem(found.window, field_id)), to_wide(default_factor_text(v, format)));
+
+    const HWND list = GetDlgItem(found.window, list_id);
+    PostMessageW(found.window, WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(found.window, start_id)));
+    EXPECT_TRUE(wait_for([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+    wchar_t line[128]{};
+    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(std::wstring(line), to_wide(default_response(v, format)));
+
+    // The run is in the journal and not saved: the close asks first, and "Не сохранять" lets
+    // the window go.
+    PostMessageW(found.window, WM_CLOSE, 0, 0);
+    Found question{p.dwProcessId, nullptr};
+    EXPECT_TRUE(wait_for([&] {
+      EnumWindows(find_question, reinterpret_cast<LPARAM>(&question));
+      return question.window != nullptr;
+    }));
+    if (question.window != nullptr)
+      SendMessageW(question.window, TDM_CLICK_BUTTON, question_button_id + drop_rows, 0);
+    EXPECT_EQ(WaitForSingleObject(p.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exit_code = 1;
+    GetExitCodeProcess(p.hProcess, &exit_code);
+    EXPECT_EQ(exit_code, 0u);
+    CloseHandle(p.hThread);
+    CloseHandle(p.hProcess);
+  }
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,323 @@
+// The Windows station window, driven as a user drives it: texts set and clicks and keys posted
+// to its controls, what it shows read back through the Windows API.
+#include "window/win/station_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "station/field.h"
+#include "station/texts.h"
+#include "tests/station/fake_view.h"
+#include "variants/variants.h"
+#include "window/win/chart_gdiplus.h"
+
+namespace motorlab {
+namespace {
+
+std::wstring text_of(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::vector<std::wstring> list_lines(HWND list) {
+  std::vector<std::wstring> lines;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    line.resize(static_cast<std::size_t>(
+        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()))));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Whether a picture control of `box` shows `icon`.
+bool shows_icon(HWND box, HICON icon) {
+  for (HWND c = GetWindow(box, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) == icon)
+      return true;
+  }
+  return false;
+}
+
+// Hands every waiting message to its window, as the program's loop does, until `done` or a
+// minute has passed.
+template <class Done>
+bool pump_until(StationWindow& w, Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    w.process_pending_messages();
+    Sleep(1);
+  }
+  return true;
+}
+
+void click_start(StationWindow& w) {
+  PostMessageW(w.handle(), WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(w.control(start_id)));
+}
+
+// What the station core itself gives for `factor`, without a window.
+struct CoreOutcome {
+  std::string response;
+  std::size_t points = 0;
+  std::vector<ErrorReport> errors;
+};
+CoreOutcome core_outcome(const Variant& v, NumberFormat format, const std::string& factor) {
+  testing::FakeView view;
+  StationCore core(v, format, view);
+  core.start(factor);
+  return CoreOutcome{view.response.value_or(""), core.chart_points().points().size(), view.errors};
+}
+
+class StationWindowTest : public ::testing::Test {
+ protected:
+  GdiplusSession gdiplus;
+};
+
+// Each station's window: its caption, its default factor in the user's separator, and after a
+// posted Start the core's response text in the list and all of the run's points on the chart.
+TEST_F(StationWindowTest, EveryStationShowsItsRowAndItsDefaultRun) {
+  for (const NumberFormat format : {NumberFormat{','}, NumberFormat{'.'}}) {
+    for (const Variant& v : catalogue()) {
+      SCOPED_TRACE(std::string(v.name) + " with '" + format.decimal_separator + "'");
+      StationWindow w(v, format, false);
+      EXPECT_EQ(text_of(w.handle()), to_wide(v.caption));
+      EXPECT_EQ(text_of(w.control(label1_id)), to_wide(v.response_caption));
+      EXPECT_EQ(text_of(w.control(label2_id)), to_wide(v.factor_caption));
+      EXPECT_EQ(text_of(w.control(start_id)), L"Пуск");
+      const std::wstring factor = text_of(w.control(field_id));
+      EXPECT_EQ(factor, to_wide(default_factor_text(v, format)));
+      EXPECT_TRUE(list_lines(w.control(list_id)).empty());
+
+      click_start(w);
+      const HWND list = w.control(list_id);
+      ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+      const CoreOutcome expected = core_outcome(v, format, to_utf8(factor));
+      EXPECT_EQ(list_lines(list), std::vector<std::wstring>{to_wide(expected.response)});
+      EXPECT_EQ(static_cast<std::size_t>(
+                    SendMessageW(w.control(chart_id), chart_point_count_message, 0, 0)),
+                expected.points);
+      EXPECT_GT(expected.points, 250u);
+      EXPECT_TRUE(IsWindowEnabled(w.control(start_id)));
+      if (v.name == "motorlab-8") {
+        EXPECT_EQ(list_lines(list).front(),
+                  format.decimal_separator == ',' ? L"0,504521639001234" : L"0.504521639001234");
+      }
+    }
+  }
+}
+
+// A second run replaces the first: one line, the same text, the same points.
+TEST_F(StationWindowTest, ARunAfterARunShowsOnlyTheLatest) {
+  StationWindow w(*find_variant("motorlab-3"), NumberFormat{','}, false);
+  const HWND list = w.control(list_id);
+  std::vector<std::wstring> first;
+  for (int run = 0; run < 2; ++run) {
+    click_start(w);
+    ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+    if (run == 0) first = list_lines(list);
+  }
+  EXPECT_EQ(list_lines(list), first);
+}
+
+// A factor typed into the field and Enter pressed there run it, as Start does.
+TEST_F(StationWindowTest, EnterInTheFieldRunsTheTypedFactor) {
+  const Variant& v = *find_variant("motorlab-9");
+  StationWindow w(v, NumberFormat{','}, false);
+  const HWND field = w.control(field_id);
+  SetWindowTextW(field, L"");
+  SetFocus(field);
+  for (const wchar_t c : std::wstring(L"0,031"))
+    PostMessageW(field, WM_CHAR, c, 1);
+  PostMessageW(field, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(field, WM_KEYUP, VK_RETURN, 0xC0000001);
+  const HWND list = w.control(list_id);
+  ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+  EXPECT_EQ(text_of(field), L"0,031");
+  EXPECT_EQ(list_lines(list), std::vector<std::wstring>{
+                                  to_wide(core_outcome(v, NumberFormat{','}, "0,031").response)});
+}
+
+// A text that is not a number in the user's separator: the error with its message word for
+// word and its hint, nothing in the list or on the chart, Start enabled again.
+TEST_F(StationWindowTest, AFactorThatIsNoNumberIsReportedAndAddsNothing) {
+  const Variant& v = *find_variant("motorlab-8");
+  for (const std::wstring& text :
+       {std::wstring(L"0.0368"), std::wstring(L""), std::wstring(L"абв")}) {
+    StationWindow w(v, NumberFormat{','}, false);
+    std::vector<ErrorReport> reported;
+    w.report_error = [&](const ErrorReport& e) { reported.push_back(e); };
+    SetWindowTextW(w.control(field_id), text.c_str());
+    click_start(w);
+    ASSERT_TRUE(pump_until(w, [&] { return !reported.empty(); }));
+    const std::string factor = to_utf8(text);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().message, "'" + factor + "' is not a valid floating point value");
+    EXPECT_EQ(reported, core_outcome(v, NumberFormat{','}, factor).errors);
+    EXPECT_FALSE(reported.front().hint.empty());
+    EXPECT_TRUE(list_lines(w.control(list_id)).empty());
+    EXPECT_EQ(SendMessageW(w.control(chart_id), chart_point_count_message, 0, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(w.control(start_id)));
+  }
+}
+
+// The error box itself: the system's message box, its text the message and below it the hint.
+TEST_F(StationWindowTest, TheErrorBoxShowsTheMessageAndItsHint) {
+  const Variant& v = *find_variant("motorlab-1");
+  StationWindow w(v, NumberFormat{','}, false);
+  SetWindowTextW(w.control(field_id), L"0.06");
+  const std::wstring caption = to_wide(v.caption);
+  std::wstring shown;
+  bool has_stop_icon = false;
+  std::thread reader([&] {
+    for (int i = 0; i < 3000 && shown.empty(); ++i) {
+      if (const HWND box = FindWindowW(L"#32770", caption.c_str())) {
+        shown = text_of(GetDlgItem(box, 0xFFFF));  // the box's text
+        has_stop_icon = shows_icon(box, LoadIconW(nullptr, IDI_HAND));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(10);
+    }
+  });
+  SendMessageW(w.handle(), WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(w.control(start_id)));
+  reader.join();
+  const std::vector<ErrorReport> expected = core_outcome(v, NumberFormat{','}, "0.06").errors;
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(shown, to_wide(expected.front().message + "\n\n" + expected.front().hint));
+  EXPECT_TRUE(has_stop_icon);
+  EXPECT_TRUE(IsWindowEnabled(w.control(start_id)));
+}
+
+// A close asked for during a run waits for the run's response, then closes the window.
+TEST_F(StationWindowTest, ACloseDuringARunTakesEffectAfterIt) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  std::vector<Question> asked;
+  w.ask_question = [&](const Question& q) {
+    asked.push_back(q);
+    return std::size_t{drop_rows};
+  };
+  const HWND window = w.handle();
+  const HWND list = w.control(list_id);
+  PostMessageW(window, WM_CLOSE, 0, 0);  // handled at the run's first servicing
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(w.control(start_id)));
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(list_lines(list).size(), 1u);
+  ASSERT_TRUE(pump_until(w, [&] { return !IsWindow(window); }));
+  // Its row was not saved: the close asked before it went.
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].answers.size(), 3u);
+}
+
+// Tab goes from Start to the list, the chart and the field; the controls lie at the design's
+// places, scaled from its 120 pixels per inch to the window's.
+TEST_F(StationWindowTest, TabOrderAndDesignedPlaces) {
+  const Variant& v = *find_variant("motorlab-8");
+  StationWindow w(v, NumberFormat{','}, false);
+  const HWND order[] = {w.control(start_id), w.control(list_id), w.control(chart_id),
+                        w.control(field_id)};
+  for (std::size_t i = 0; i < std::size(order); ++i)
+    EXPECT_EQ(GetNextDlgTabItem(w.handle(), order[i], FALSE), order[(i + 1) % std::size(order)]);
+
+  const double scale = GetDpiForWindow(w.handle()) / 120.0;
+  const auto at = [&](ControlId id) {
+    RECT r{};
+    GetWindowRect(w.control(id), &r);
+    MapWindowPoints(HWND_DESKTOP, w.handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const auto s = [&](int design) { return static_cast<LONG>(std::lround(design * scale)); };
+  const RECT start = at(start_id), field = at(field_id), chart = at(chart_id);
+  EXPECT_EQ((std::vector<LONG>{start.left, start.top, start.right - start.left,
+                               start.bottom - start.top}),
+            (std::vector<LONG>{s(64), s(488), s(81), s(33)}));
+  EXPECT_EQ((std::vector<LONG>{field.left, field.top, field.right - field.left}),
+            (std::vector<LONG>{s(136), s(48), s(65)}));
+  EXPECT_EQ((std::vector<LONG>{chart.left, chart.top}), (std::vector<LONG>{s(24), s(88)}));
+  EXPECT_GE(chart.right - chart.left, s(721));
+}
+
+// The chart saved from the window as PNG and as SVG, and the response copied.
+TEST_F(StationWindowTest, SavesTheChartAndCopiesTheResponse) {
+  StationWindow w(*find_variant("motorlab-5"), NumberFormat{','}, false);
+  click_start(w);
+  const HWND list = w.control(list_id);
+  ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / L"motorlab window test график";
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, start] : {std::pair{L"chart.png", std::string("\x89PNG\r\n")},
+                                    std::pair{L"chart.svg", std::string("<?xml")}}) {
+    const std::filesystem::path path = folder / name;
+    std::filesystem::remove(path);
+    std::vector<SaveDialog> asked;
+    w.ask_file_name = [&](const SaveDialog& d) {
+      asked.push_back(d);
+      return to_utf8(path.wstring());
+    };
+    w.core().save_chart();
+    ASSERT_EQ(asked.size(), 1u);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, start.size()), start);
+  }
+  std::filesystem::remove_all(folder);
+
+  // Ctrl+C on the list, as the menu's Copy.
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  EmptyClipboard();
+  CloseClipboard();
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(list, WM_KEYDOWN, 'C', 1);
+  w.process_pending_messages();
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring copied(static_cast<const wchar_t*>(GlobalLock(data)));
+  GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(std::vector<std::wstring>{copied}, list_lines(list));
+}
+
+// The chart's hint: the point under the mouse, in the chart's separator; none off the plot.
+TEST_F(StationWindowTest, TheChartsHintIsThePointUnderTheMouse) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  RECT r{};
+  GetClientRect(w.control(chart_id), &r);
+  const POINT centre{r.right / 2, r.bottom / 2};
+  EXPECT_EQ(w.chart_point_text(centre), "");  // no run yet
+  click_start(w);
+  const HWND list = w.control(list_id);
+  ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+  const std::string text = w.chart_point_text(centre);
+  EXPECT_TRUE(text.starts_with("Время: 0,1")) << text;
+  EXPECT_NE(text.find("m_цил: "), std::string::npos) << text;
+  EXPECT_EQ(w.chart_point_text(POINT{2, 2}), "");  // on the panel, outside the plot
+}
+
+// The separator of the user's locale is one of the two the station reads.
+TEST(UserNumberFormat, IsACommaOrAPoint) {
+  const char s = user_number_format().decimal_separator;
+  EXPECT_TRUE(s == ',' || s == '.');
+}
+
+}  // namespace
+}  // namespace motorlab

@@ -1,0 +1,132 @@
+// The station window on the Windows API: the factor field, "Пуск", the one-line response list
+// and the live chart at their designed places, scaled by the monitor's DPI, with the context
+// menus that copy and save. It shows what the station core (station/) decides; each of the
+// core's StationView operations is one method here.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "station/station.h"
+#include "variants/variants.h"
+
+namespace motorlab {
+
+// The controls' identifiers, in the order the window creates them (Tab goes Start, list,
+// chart, field).
+enum ControlId : int {
+  label1_id = 101,
+  label2_id,
+  start_id,
+  list_id,
+  chart_id,
+  field_id,
+  status_id,
+};
+
+// Asked of the chart control: how many points the latest run has given it (all of them, not
+// only those its pixel columns show).
+inline constexpr UINT chart_point_count_message = WM_APP + 1;
+
+// The first answer's button in a question's task dialog; the others follow.
+inline constexpr int question_button_id = 1000;
+
+// The decimal separator of the user's Windows locale (its LOCALE_SDECIMAL).
+NumberFormat user_number_format();
+
+class StationWindow final : public StationView {
+ public:
+  // A window of `variant`'s station, not yet shown; its close ends the thread's message loop
+  // when `quits` (the program's window).
+  StationWindow(const Variant& variant, NumberFormat format, bool quits = true);
+  ~StationWindow();
+  StationWindow(const StationWindow&) = delete;
+  StationWindow& operator=(const StationWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  HWND control(ControlId id) const { return GetDlgItem(window_, id); }
+  StationCore& core() { return core_; }
+
+  // The designed size and place on its monitor, shown.
+  void show(int show_command = SW_SHOWNORMAL);
+
+  // How an error reaches the user: a message box with the stop icon unless replaced.
+  std::function<void(const ErrorReport& error)> report_error;
+  // Asks for the name of a file to write (UTF-8); empty: cancelled. The system's save dialog
+  // unless replaced.
+  std::function<std::string(const SaveDialog& dialog)> ask_file_name;
+  // Asks a question with its answers as the buttons; the index of the answer chosen. A task
+  // dialog unless replaced.
+  std::function<std::size_t(const Question& question)> ask_question;
+
+  // The program's version for its About box.
+  std::string version;
+
+  // The thread's message loop with the window's keys (Tab, Enter), until the window closes.
+  int run_message_loop();
+
+  // What the chart's hint says at `at` (the chart's client pixels): the nearest point of the
+  // curve, "Время: 0,123456 с" and the quantity below; empty outside the plot or without points.
+  std::string chart_point_text(POINT at);
+
+  // StationView
+  void set_start_enabled(bool enabled) override;
+  void clear_results() override;
+  void show_response(const std::string& text) override;
+  int chart_columns() const override;
+  void show_chart(std::span<const ChartPoint> drawn, const ChartAxes& axes) override;
+  void process_pending_messages() override;
+  void show_error(const ErrorReport& error) override;
+  std::string choose_file_to_save(const SaveDialog& dialog) override;
+  PixelSize chart_size() const override;
+  TextMetrics measure_text(const ChartFont& font, std::string_view text) const override;
+  std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override;
+  void show_status(const std::string& text) override;
+  void journal_changed() override;
+  void put_on_clipboard(const std::string& text) override;
+  void close() override;
+  std::size_t ask(const Question& question) override;
+  // Not offered by this window yet (no Ctrl+P, no "Серия…", no comparison): a call says so.
+  void print(const PrintedReport& report) override;
+  std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override;
+  void show_series_progress(std::optional<SeriesProgress> progress) override;
+  void show_comparison(const ChartComparison& comparison) override;
+
+ private:
+  static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK chart_procedure(HWND chart, UINT message, WPARAM w, LPARAM l);
+  LRESULT on_message(UINT message, WPARAM w, LPARAM l);
+  LRESULT on_chart_message(UINT message, WPARAM w, LPARAM l);
+
+  void create_controls();
+  void make_fonts();
+  void lay_out();
+  int scaled(int design_pixels) const;
+  void start();
+  bool handle_key(const MSG& m);
+  void open_menu(HWND control, POINT at);
+  void show_about();
+  void paint_chart_control();
+  const ChartDrawing& chart_drawing();
+  void chart_changed();
+
+  const Variant& variant_;
+  bool quits_;
+  HWND window_ = nullptr;
+  HWND tooltip_ = nullptr;
+  UINT dpi_ = 96;
+  HFONT window_font_ = nullptr, label_font_ = nullptr, start_font_ = nullptr;
+  ChartDescription chart_;
+  ChartDrawing drawing_;
+  bool laid_out_ = false;
+  std::wstring tip_text_;    // the chart's hint while it shows
+  std::string shown_point_;  // the point the mouse was last on
+  SIZE designed_client_{};   // the chart grows by as much as the window is larger
+  StationCore core_;
+};
+
+}  // namespace motorlab
