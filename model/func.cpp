@@ -20,14 +20,15 @@ std::pair<real, real> real_powers(real base, real e1, real e2) {
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 // Two-harmonic slider-crank approximation, lambda = r / L.
 
+// The functions of 2x come from the reduction of x: the bits of cos(2x) and sincos(2x).
 AngleCosines angle_cosines(real x) {
-  return {crmath::cos(x), crmath::cos(2.0L * x)};
+  const crmath::Cosines c = crmath::cos_and_double(x);
+  return {c.cos_x, c.cos_2x};
 }
 
 AngleTrig angle_trig(real x) {
-  const crmath::SinCos at_x = crmath::sincos(x);
-  const crmath::SinCos at_2x = crmath::sincos(2.0L * x);
-  return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos};
+  const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+  return {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x};
 }
 
 real piston_travel(AngleCosines phi) {

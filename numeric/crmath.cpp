@@ -466,9 +466,19 @@ TrigParts trig_parts(const Unpacked& u) {
 
 constexpr u128 trig_err = 24;
 
-// sin or cos of the angle q pi/2 +- phi, negated for a negative x (sine only).
-[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
-                                              Bits& out) {
+// The Q1.127 value v, exact within err units, with its sign, as a result.
+[[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
+  if (v <= err) return false;
+  return round_certain(normalized(v, err, -127, neg), out);
+}
+
+// Which of sin phi and cos phi gives sin or cos of the angle q pi/2 +- phi, and its sign,
+// negated for a negative x (sine only).
+struct TrigChoice {
+  bool use_sin, neg;
+};
+[[gnu::always_inline]] inline TrigChoice trig_choice(const TrigParts& tp, bool want_sin,
+                                                     bool x_neg) {
   // sin: q = 0 -> +-sin phi, 1 -> cos phi, 2 -> -+sin phi, 3 -> -cos phi;
   // cos: q = 0 -> cos phi, 1 -> -+sin phi, 2 -> -cos phi, 3 -> +-sin phi.
   const unsigned q = want_sin ? tp.q : (tp.q + 1) & 3;
@@ -476,9 +486,37 @@ constexpr u128 trig_err = 24;
   bool neg = (q & 2) != 0;
   if (use_sin && tp.reflected) neg = !neg;
   if (want_sin && x_neg) neg = !neg;
-  const u128 v = sin_or_cos_phi(tp, use_sin);
-  if (v <= trig_err) return false;
-  return round_certain(normalized(v, trig_err, -127, neg), out);
+  return {use_sin, neg};
+}
+
+[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
+                                              Bits& out) {
+  const TrigChoice c = trig_choice(tp, want_sin, x_neg);
+  return round_q127(sin_or_cos_phi(tp, c.use_sin), trig_err, c.neg, out);
+}
+
+// ---- sin 2x, cos 2x from the reduction of x -----------------------------------------------------
+//
+// For a normal x below the largest binade, 2x is exact and 2|x| = q pi + 2 (+-phi), so
+// sin 2|x| = (-1)^q (+-sin 2phi) and cos 2|x| = (-1)^q cos 2phi, with 2phi in [0, pi/2]:
+// sin 2phi = 2 S C and cos 2phi = 1 - 2 S^2 from the Q1.127 values S, C of sin phi and cos phi
+// (each within E < 17.2 units of 2^-127 of the exact value at the exact phi, above).
+// Error budget, in units of 2^-127: |2 S C - 2 s c| <= 2 E (s + c) + 2 E^2 2^-127 <= 2 E sqrt 2
+// + 2^-118 < 48.7, and |2 S^2 - 2 s^2| <= 4 E s + 2^-118 < 48.7 (s <= sin pi/4 + 2^-120); the
+// floor of each product, doubled, adds 2: below 50.7, taken as 64. Near the zeros of sin 2x and
+// cos 2x the relative bound grows and the test fails: there the results come from 2x's own
+// reduction.
+constexpr u128 double_angle_err = 64;
+
+[[gnu::always_inline]] inline bool double_round(const TrigParts& tp, u128 s, u128 c, bool want_sin,
+                                                bool x_neg, Bits& out) {
+  if (want_sin) {
+    const bool neg = ((tp.q & 1) != 0) != tp.reflected;
+    return round_q127(mul_q127(s, c) << 1, double_angle_err, neg != x_neg, out);
+  }
+  const u128 two_s2 = mul_q127(s, s) << 1;
+  if (two_s2 >= (one << 127)) return false;
+  return round_q127((one << 127) - two_s2, double_angle_err, (tp.q & 1) != 0, out);
 }
 
 // ---- Special values -----------------------------------------------------------------------------
@@ -869,6 +907,70 @@ SinCos sincos(real x) {
   else
     sc.cos = slow::cos(x);
   return sc;
+}
+
+namespace {
+
+// The arguments whose double is computed apart: those of the cases before any reduction, and
+// those whose double is no longer exact (it rounds to infinity or is one).
+bool double_apart(real x, const Parts& p) {
+  SinCos sc;
+  return trig_special(x, p, sc) || p.biased >= 0x7ffe;
+}
+
+}  // namespace
+
+AngleAndDouble sincos_and_double(real x) {
+  const Parts p = parts(x);
+  if (double_apart(x, p)) {
+    const SinCos at_x = sincos(x), at_2x = sincos(2.0L * x);
+    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos};
+  }
+  const Unpacked u = unpack(p);
+  const TrigParts tp = trig_parts(u);
+  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  AngleAndDouble r;
+  Bits out;
+  // The bits go to the result as integers (as in sincos).
+  TrigChoice tc = trig_choice(tp, true, u.neg);
+  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+    store(r.sin_x, out);
+  else
+    r.sin_x = slow::sin(x);
+  tc = trig_choice(tp, false, u.neg);
+  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = slow::cos(x);
+  if (double_round(tp, s, c, true, u.neg, out))
+    store(r.sin_2x, out);
+  else
+    r.sin_2x = sin(2.0L * x);
+  if (double_round(tp, s, c, false, u.neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * x);
+  return r;
+}
+
+Cosines cos_and_double(real x) {
+  const Parts p = parts(x);
+  if (double_apart(x, p)) return {cos(x), cos(2.0L * x)};
+  const Unpacked u = unpack(p);
+  const TrigParts tp = trig_parts(u);
+  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  Cosines r;
+  Bits out;
+  const TrigChoice tc = trig_choice(tp, false, u.neg);
+  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = slow::cos(x);
+  if (double_round(tp, s, c, false, u.neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * x);
+  return r;
 }
 
 real power(real base, real exponent) {

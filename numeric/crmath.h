@@ -21,6 +21,18 @@ struct SinCos {
   real sin, cos;
 };
 SinCos sincos(real x);  // the bits of sin(x) and cos(x), from one argument reduction
+
+// sin and cos of x and of 2x (2.0L * x), the bits of sincos(x) and sincos(2.0L * x), mostly from
+// x's argument reduction alone.
+struct AngleAndDouble {
+  real sin_x, cos_x, sin_2x, cos_2x;
+};
+AngleAndDouble sincos_and_double(real x);
+struct Cosines {
+  real cos_x, cos_2x;
+};
+Cosines cos_and_double(real x);  // the bits of cos(x) and cos(2.0L * x)
+
 real exp(real x);
 real log(real x);
 

@@ -62,7 +62,7 @@ double midpoint_distance(Function f, real x) {
 int verify(long n, int threads) {
   int status = 0;
   for (Function f : functions) {
-    std::atomic<long> wrong{0}, wrong_pair{0}, checked{0};
+    std::atomic<long> wrong{0}, wrong_pair{0}, wrong_double{0}, checked{0};
     std::mutex print;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -70,7 +70,7 @@ int verify(long n, int threads) {
         use_80_bit_range();
         crmath::set_arithmetic_state();
         std::mt19937_64 gen(1000 * static_cast<unsigned>(f) + static_cast<unsigned>(t));
-        long local_wrong = 0, local_pair = 0, local = 0;
+        long local_wrong = 0, local_pair = 0, local_double = 0, local = 0;
         for (long i = t; i < n; i += threads) {
           const real x = (i & 1) ? domain_argument(f, gen) : model_argument(f, gen);
           const real want = correct(f, x);
@@ -83,12 +83,31 @@ int verify(long n, int threads) {
             }
           }
           if (f == Function::sin || f == Function::cos) {
+            const bool sine = f == Function::sin;
             const crmath::SinCos sc = crmath::sincos(x);
-            if (!same_bits(f == Function::sin ? sc.sin : sc.cos, got)) ++local_pair;
+            if (!same_bits(sine ? sc.sin : sc.cos, got)) ++local_pair;
+            // The forms that take 2x from the reduction of x, against MPFR at 2x.
+            const real want_2x = correct(f, 2.0L * x);
+            const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+            bool double_ok = same_bits(sine ? t.sin_x : t.cos_x, got) &&
+                             same_bits(sine ? t.sin_2x : t.cos_2x, want_2x);
+            if (!sine) {
+              const crmath::Cosines c = crmath::cos_and_double(x);
+              double_ok = double_ok && same_bits(c.cos_x, got) && same_bits(c.cos_2x, want_2x);
+            }
+            if (!double_ok) {
+              if (local_double++ < 5) {
+                std::lock_guard lock(print);
+                std::printf("  %s of %La and of its double: %La %La, correctly rounded %La\n",
+                            name(f), x, sine ? t.sin_x : t.cos_x, sine ? t.sin_2x : t.cos_2x,
+                            want_2x);
+              }
+            }
           }
         }
         wrong += local_wrong;
         wrong_pair += local_pair;
+        wrong_double += local_double;
         checked += local;
       });
     for (auto& th : pool)
@@ -98,9 +117,11 @@ int verify(long n, int threads) {
         "%ld differ from MPFR%s\n",
         name(f), checked.load(), (checked.load() + 1) / 2, checked.load() / 2, wrong.load(),
         (f == Function::sin || f == Function::cos)
-            ? (", sincos differs " + std::to_string(wrong_pair.load())).c_str()
+            ? (", sincos differs " + std::to_string(wrong_pair.load()) +
+               ", the double-angle forms (x and 2x) differ " + std::to_string(wrong_double.load()))
+                  .c_str()
             : "");
-    if (wrong || wrong_pair) status = 1;
+    if (wrong || wrong_pair || wrong_double) status = 1;
   }
   return status;
 }

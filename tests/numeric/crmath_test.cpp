@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/numeric/crmath_oracle.h"
 
@@ -80,6 +81,57 @@ TEST_F(Crmath, SincosGivesTheBitsOfSinAndCos) {
     const crmath::SinCos sc = crmath::sincos(x);
     ASSERT_TRUE(same_bits(sc.sin, crmath::sin(x))) << hex(x);
     ASSERT_TRUE(same_bits(sc.cos, crmath::cos(x))) << hex(x);
+  }
+}
+
+// Where 2x is taken from the reduction of x, and at the edges where it is not: next to the zeros
+// of sin 2x and cos 2x (multiples of pi/4, where the double-angle values lose their relative
+// precision), where x is too small to be reduced but 2x is not, where 2x overflows, and the
+// special values.
+TEST_F(Crmath, TheDoubleAngleFormsGiveTheBitsOfSinAndCosAtXAnd2X) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  std::vector<real> xs = {
+      0x1.921fb54442d18469p-1L,
+      0x1.921fb54442d1846ap-1L,
+      -0x1.921fb54442d18469p-1L,
+      0x1.921fb54442d18469p+0L,
+      0x1.2d97c7f3321d234fp+1L,
+      0x1.921fb54442d18469p+1L,
+      0x1.f6a7a2955385e583p+1L,
+      0x1.921fb54442d18469p+6L,
+      0x1p-33L,
+      0x1.8p-33L,
+      -0x1.fffffffffffffffep-33L,
+      0x1p-32L,
+      0x1.fffffffffffffffep+16382L,
+      0x1p+16383L,
+      -0x1.fffffffffffffffep+16383L,
+      inf,
+      -inf,
+      std::numeric_limits<real>::quiet_NaN(),
+      0.0L,
+      -0.0L,
+      12.566372L,
+      -0x1p-16445L,
+  };
+  std::mt19937_64 gen(21);
+  for (int i = 0; i < 20000; ++i)
+    xs.push_back((i & 1) ? domain_argument(Function::sin, gen)
+                         : model_argument(Function::sin, gen));
+  auto same = [](real a, real b) { return std::isnan(a) ? std::isnan(b) : same_bits(a, b); };
+  for (const real x : xs) {
+    SCOPED_TRACE(hex(x));
+    const crmath::SinCos at_x = crmath::sincos(x), at_2x = crmath::sincos(2.0L * x);
+    const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+    ASSERT_TRUE(same(t.sin_x, at_x.sin) && same(t.cos_x, at_x.cos));
+    ASSERT_TRUE(same(t.sin_2x, at_2x.sin) && same(t.cos_2x, at_2x.cos))
+        << hex(t.sin_2x) << " " << hex(t.cos_2x);
+    const crmath::Cosines c = crmath::cos_and_double(x);
+    ASSERT_TRUE(same(c.cos_x, at_x.cos) && same(c.cos_2x, at_2x.cos));
+    if (std::isfinite(2.0L * x)) {
+      ASSERT_TRUE(same_bits(t.sin_2x, correct(Function::sin, 2.0L * x)));
+      ASSERT_TRUE(same_bits(t.cos_2x, correct(Function::cos, 2.0L * x)));
+    }
   }
 }
 
