@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numeric/crmath.h"
 #include "numeric/real.h"
 
 namespace motorlab {
@@ -120,6 +121,10 @@ struct Model {
     State dstate{};
     bool intake_open = false;
   } last_evaluation;
+
+  // Evaluation work: the accumulated angle at which the current cycle began, with its sines and
+  // cosines, from which those of the cycle angle follow (a function of that angle alone).
+  crmath::AngleShift cycle_shift{};
 };
 
 // Everything evaluate_model reads and does not compute itself: the state, the excess-air ratio it

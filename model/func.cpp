@@ -28,7 +28,15 @@ AngleCosines angle_cosines(real x) {
 
 AngleTrig angle_trig(real x) {
   const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
-  return {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x};
+  return {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x, t.fixed};
+}
+
+// The cycle angle is phi less the cycle's start, a value that changes once a cycle.
+AngleCosines cycle_angle_cosines(Model& m, real phi, const AngleTrig& at_phi) {
+  const real start = cycle_start(phi);
+  if (!(bits_of(m.cycle_shift.c) == bits_of(start))) m.cycle_shift = crmath::angle_shift(start);
+  const crmath::Cosines c = crmath::cos_and_double_of_difference(phi, at_phi.fixed, m.cycle_shift);
+  return {c.cos_x, c.cos_2x};
 }
 
 real piston_travel(AngleCosines phi) {
@@ -39,8 +47,12 @@ real cylinder_volume(AngleCosines phi) {
   return piston_travel(phi) * piston_area + v_comp;
 }
 
+real cycle_start(real phi) {
+  return truncl(phi / cycle_period) * cycle_period;
+}
+
 real cycle_angle(real phi) {
-  return phi - truncl(phi / cycle_period) * cycle_period;
+  return phi - cycle_start(phi);
 }
 
 real piston_dx_dphi(const AngleTrig& phi) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "model/data.h"
+#include "numeric/crmath.h"
 
 namespace motorlab {
 
@@ -26,8 +27,8 @@ inline constexpr real bore = 0.085L;                        // m
 inline constexpr real piston_area = 0.00567450235625L;      // m2, pi0 * bore^2 / 4
 inline constexpr real v_comp = 2.47e-5L;                    // m3, volume at top dead centre
 inline constexpr real cycle_period = 12.566372L;            // rad, 720 degrees = 4 * pi0
-inline constexpr real land_1_2 = 0.005L;  // m, land between rings 1 and 2
-inline constexpr real land_2_3 = 0.004L;  // m, land between rings 2 and 3
+inline constexpr real land_1_2 = 0.005L;                    // m, land between rings 1 and 2
+inline constexpr real land_2_3 = 0.004L;                    // m, land between rings 2 and 3
 inline constexpr real stroke = 2.0L * crank_radius;         // m
 static_assert(rod_ratio == 5.0L / 17.0L);
 static_assert(stroke == 0.08L);
@@ -47,13 +48,18 @@ struct AngleCosines {
 };
 struct AngleTrig {
   real sin_x, cos_x, sin_2x, cos_2x;
+  crmath::FixedAngle fixed;  // what those of another angle at a fixed distance come from
   constexpr AngleCosines cosines() const { return {cos_x, cos_2x}; }
 };
 AngleCosines angle_cosines(real x);
 AngleTrig angle_trig(real x);
+// Those of the cycle angle of phi (the bits of angle_cosines(cycle_angle(phi))), from phi's; the
+// cycle's start angle and its values stay in m.cycle_shift for the evaluations of the cycle.
+AngleCosines cycle_angle_cosines(Model& m, real phi, const AngleTrig& at_phi);
 
 real piston_travel(AngleCosines phi);                    // m from top dead centre
 real cylinder_volume(AngleCosines phi);                  // m3
+real cycle_start(real phi);                              // rad, phi where its cycle began
 real cycle_angle(real phi);                              // rad within the current cycle
 real piston_dx_dphi(const AngleTrig& phi);               // m/rad
 real piston_d2x_dphi2(AngleCosines phi);                 // m/rad2

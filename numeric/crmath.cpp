@@ -508,15 +508,47 @@ struct TrigChoice {
 // reduction.
 constexpr u128 double_angle_err = 64;
 
-[[gnu::always_inline]] inline bool double_round(const TrigParts& tp, u128 s, u128 c, bool want_sin,
-                                                bool x_neg, Bits& out) {
-  if (want_sin) {
-    const bool neg = ((tp.q & 1) != 0) != tp.reflected;
-    return round_q127(mul_q127(s, c) << 1, double_angle_err, neg != x_neg, out);
-  }
+// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction; valid
+// stays false when cos 2phi would come out negative (S over sin pi/4 by its error), where the
+// bound above does not hold.
+[[gnu::always_inline]] inline FixedAngle fixed_angle(const TrigParts& tp, u128 s, u128 c,
+                                                     bool x_neg) {
+  FixedAngle f;
+  const TrigChoice for_sin = trig_choice(tp, true, x_neg), for_cos = trig_choice(tp, false, x_neg);
+  f.sin_x = for_sin.use_sin ? s : c;
+  f.sin_x_neg = for_sin.neg;
+  f.cos_x = for_cos.use_sin ? s : c;
+  f.cos_x_neg = for_cos.neg;
+  f.sin_2x = mul_q127(s, c) << 1;
+  f.sin_2x_neg = (((tp.q & 1) != 0) != tp.reflected) != x_neg;
   const u128 two_s2 = mul_q127(s, s) << 1;
-  if (two_s2 >= (one << 127)) return false;
-  return round_q127((one << 127) - two_s2, double_angle_err, (tp.q & 1) != 0, out);
+  f.cos_2x = (one << 127) - two_s2;
+  f.cos_2x_neg = (tp.q & 1) != 0;
+  f.valid = two_s2 < (one << 127);
+  return f;
+}
+
+// ---- cos(x - c), cos 2(x - c) from the values of x and c ----------------------------------------
+//
+// cos(x - c) = cos x cos c + sin x sin c and cos 2(x - c) = cos 2x cos 2c + sin 2x sin 2c, with
+// x - c exact. With a, b the exact cosine and sine, A, B their values within E, P, Q those of c
+// within E: |A P + B Q - (a p + b q)| <= E (|P| + |Q|) + E (|a| + |b|) <= 2 sqrt 2 E + 2^-118,
+// plus below 2 for the two floors: for the single angle (E < 17.2) below 50.7, taken as 64; for
+// the double angle (E < 50.7) below 145.5, taken as 192.
+constexpr u128 difference_err = 64, double_difference_err = 192;
+
+struct Signed {
+  u128 mag;
+  bool neg;
+};
+// a b + c d from magnitudes and signs; below 2^128, since each pair is a unit vector within
+// its small error.
+[[gnu::always_inline]] inline Signed sum_of_products(u128 a, bool a_neg, u128 b, bool b_neg, u128 c,
+                                                     bool c_neg, u128 d, bool d_neg) {
+  const u128 p = mul_q127(a, b), q = mul_q127(c, d);
+  const bool p_neg = a_neg != b_neg, q_neg = c_neg != d_neg;
+  if (p_neg == q_neg) return {p + q, p_neg};
+  return p >= q ? Signed{p - q, p_neg} : Signed{q - p, q_neg};
 }
 
 // ---- Special values -----------------------------------------------------------------------------
@@ -924,29 +956,28 @@ AngleAndDouble sincos_and_double(real x) {
   const Parts p = parts(x);
   if (double_apart(x, p)) {
     const SinCos at_x = sincos(x), at_2x = sincos(2.0L * x);
-    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos};
+    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos, {}};
   }
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
   AngleAndDouble r;
+  r.fixed = f;
   Bits out;
   // The bits go to the result as integers (as in sincos).
-  TrigChoice tc = trig_choice(tp, true, u.neg);
-  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+  if (round_q127(f.sin_x, trig_err, f.sin_x_neg, out))
     store(r.sin_x, out);
   else
     r.sin_x = slow::sin(x);
-  tc = trig_choice(tp, false, u.neg);
-  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+  if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))
     store(r.cos_x, out);
   else
     r.cos_x = slow::cos(x);
-  if (double_round(tp, s, c, true, u.neg, out))
+  if (f.valid && round_q127(f.sin_2x, double_angle_err, f.sin_2x_neg, out))
     store(r.sin_2x, out);
   else
     r.sin_2x = sin(2.0L * x);
-  if (double_round(tp, s, c, false, u.neg, out))
+  if (f.valid && round_q127(f.cos_2x, double_angle_err, f.cos_2x_neg, out))
     store(r.cos_2x, out);
   else
     r.cos_2x = cos(2.0L * x);
@@ -958,18 +989,46 @@ Cosines cos_and_double(real x) {
   if (double_apart(x, p)) return {cos(x), cos(2.0L * x)};
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
   Cosines r;
   Bits out;
-  const TrigChoice tc = trig_choice(tp, false, u.neg);
-  if (round_q127(tc.use_sin ? s : c, trig_err, tc.neg, out))
+  if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))
     store(r.cos_x, out);
   else
     r.cos_x = slow::cos(x);
-  if (double_round(tp, s, c, false, u.neg, out))
+  if (f.valid && round_q127(f.cos_2x, double_angle_err, f.cos_2x_neg, out))
     store(r.cos_2x, out);
   else
     r.cos_2x = cos(2.0L * x);
+  return r;
+}
+
+AngleShift angle_shift(real c) {
+  return {c, sincos_and_double(c).fixed};
+}
+
+Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift) {
+  const real c = shift.c;
+  const real y = x - c;
+  // Both valid: x and c are normal and below 2^16383, so c / 2 and 2 c are exact, and within
+  // them the subtraction is exact (Sterbenz).
+  if (!at_x.valid || !shift.fixed.valid || !(c > 0.0L && c / 2.0L <= x && x <= 2.0L * c))
+    return cos_and_double(y);
+  const FixedAngle& at_c = shift.fixed;
+  Cosines r;
+  Bits out;
+  const Signed cos_y = sum_of_products(at_x.cos_x, at_x.cos_x_neg, at_c.cos_x, at_c.cos_x_neg,
+                                       at_x.sin_x, at_x.sin_x_neg, at_c.sin_x, at_c.sin_x_neg);
+  if (round_q127(cos_y.mag, difference_err, cos_y.neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = cos(y);
+  const Signed cos_2y = sum_of_products(at_x.cos_2x, at_x.cos_2x_neg, at_c.cos_2x, at_c.cos_2x_neg,
+                                        at_x.sin_2x, at_x.sin_2x_neg, at_c.sin_2x, at_c.sin_2x_neg);
+  if (round_q127(cos_2y.mag, double_difference_err, cos_2y.neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * y);
   return r;
 }
 

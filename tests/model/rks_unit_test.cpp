@@ -259,7 +259,8 @@ std::vector<Field> model_fields() {
           field("step", &Model::step),
           field("response_max", &Model::response_max),
           integrator_work("k_stage", &Model::k_stage),
-          integrator_work("last_evaluation", &Model::last_evaluation)};
+          integrator_work("last_evaluation", &Model::last_evaluation),
+          integrator_work("cycle_shift", &Model::cycle_shift)};
 }
 
 std::vector<Field> fields_by_offset() {
