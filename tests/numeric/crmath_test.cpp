@@ -135,6 +135,58 @@ TEST_F(Crmath, TheDoubleAngleFormsGiveTheBitsOfSinAndCosAtXAnd2X) {
   }
 }
 
+// The cosines of y = x - c from those of x and c: the engine's cycle starts (multiples of its
+// period) with angles across the next cycle, next to the zeros of cos y and cos 2y, at the ends
+// of the exact subtraction (c/2 and 2c) and just past them, y = 0, and angles that take none of
+// the reduction (special values, the default shift of 0).
+TEST_F(Crmath, TheCosinesOfADifferenceGiveTheBitsOfCosAtYAnd2Y) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  constexpr real period = 12.566372L;
+  struct Case {
+    real x, c;
+  };
+  std::vector<Case> cases = {
+      {2.0L * period, period},
+      {2.0L * period + 0x1p-40L, period},
+      {2.0L * period + 0x1.0000000000000002p-40L, period},
+      {period + 0x1.921fb54442d18469p+0L, period},
+      {period + 0x1.921fb54442d18469p-1L, period},
+      {3.0L * period + 0x1.2d97c7f3321d234fp+1L, 3.0L * period},
+      {period / 2.0L, period},
+      {std::nextafter(period / 2.0L, 0.0L), period},
+      {std::nextafter(2.0L * period, inf), period},
+      {1.0L, 0x1p-40L},
+      {0x1.8p+16383L, 0x1p+16383L},
+      {inf, period},
+      {std::numeric_limits<real>::quiet_NaN(), period},
+      {period, 0.0L},
+      {period, -period},
+  };
+  std::mt19937_64 gen(22);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 1; k <= 16; ++k)
+    for (int i = 0; i < 1000; ++i)
+      cases.push_back({k * period + period * static_cast<real>(unit(gen)), k * period});
+  auto same = [](real a, real b) { return std::isnan(a) ? std::isnan(b) : same_bits(a, b); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.x) + " - " + hex(c.c));
+    const real y = c.x - c.c;
+    const crmath::Cosines want = crmath::cos_and_double(y);
+    const crmath::Cosines got = crmath::cos_and_double_of_difference(
+        c.x, crmath::sincos_and_double(c.x).fixed, crmath::angle_shift(c.c));
+    ASSERT_TRUE(same(got.cos_x, want.cos_x) && same(got.cos_2x, want.cos_2x))
+        << hex(got.cos_x) << " " << hex(got.cos_2x);
+    if (std::isfinite(2.0L * y)) {
+      ASSERT_TRUE(same_bits(got.cos_x, correct(Function::cos, y)));
+      ASSERT_TRUE(same_bits(got.cos_2x, correct(Function::cos, 2.0L * y)));
+    }
+  }
+  // The shift a value-initialised record holds.
+  const crmath::Cosines from_zero = crmath::cos_and_double_of_difference(
+      period, crmath::sincos_and_double(period).fixed, crmath::AngleShift{});
+  EXPECT_TRUE(same_bits(from_zero.cos_x, crmath::cos(period)));
+}
+
 TEST_F(Crmath, HardCasesAreCorrectlyRoundedByBothMethods) {
   for (const HardCase& c : hard_cases) {
     const real x = from_bits(c.significand, c.sign_exponent);
