@@ -31,11 +31,13 @@ AngleTrig angle_trig(real x) {
   return {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x, t.fixed};
 }
 
-// The cycle angle is phi less the cycle's start, a value that changes once a cycle.
-AngleCosines cycle_angle_cosines(Model& m, real phi, const AngleTrig& at_phi) {
-  const real start = cycle_start(phi);
+// The cycle angle is phi less the cycle's start, a value that changes once a cycle: from the
+// second cycle on the subtraction is exact, and so is phi - phi_cycle, the start itself.
+AngleCosines cycle_angle_cosines(Model& m, real phi, real phi_cycle, const AngleTrig& at_phi) {
+  const real start = phi - phi_cycle;
   if (!(bits_of(m.cycle_shift.c) == bits_of(start))) m.cycle_shift = crmath::angle_shift(start);
-  const crmath::Cosines c = crmath::cos_and_double_of_difference(phi, at_phi.fixed, m.cycle_shift);
+  const crmath::Cosines c =
+      crmath::cos_and_double_of_difference(phi, at_phi.fixed, m.cycle_shift, phi_cycle);
   return {c.cos_x, c.cos_2x};
 }
 
@@ -47,12 +49,8 @@ real cylinder_volume(AngleCosines phi) {
   return piston_travel(phi) * piston_area + v_comp;
 }
 
-real cycle_start(real phi) {
-  return truncl(phi / cycle_period) * cycle_period;
-}
-
 real cycle_angle(real phi) {
-  return phi - cycle_start(phi);
+  return phi - truncl(phi / cycle_period) * cycle_period;
 }
 
 real piston_dx_dphi(const AngleTrig& phi) {

@@ -53,13 +53,12 @@ struct AngleTrig {
 };
 AngleCosines angle_cosines(real x);
 AngleTrig angle_trig(real x);
-// Those of the cycle angle of phi (the bits of angle_cosines(cycle_angle(phi))), from phi's; the
+// Those of phi_cycle = cycle_angle(phi) (the bits of angle_cosines(phi_cycle)), from phi's; the
 // cycle's start angle and its values stay in m.cycle_shift for the evaluations of the cycle.
-AngleCosines cycle_angle_cosines(Model& m, real phi, const AngleTrig& at_phi);
+AngleCosines cycle_angle_cosines(Model& m, real phi, real phi_cycle, const AngleTrig& at_phi);
 
 real piston_travel(AngleCosines phi);                    // m from top dead centre
 real cylinder_volume(AngleCosines phi);                  // m3
-real cycle_start(real phi);                              // rad, phi where its cycle began
 real cycle_angle(real phi);                              // rad within the current cycle
 real piston_dx_dphi(const AngleTrig& phi);               // m/rad
 real piston_d2x_dphi2(AngleCosines phi);                 // m/rad2

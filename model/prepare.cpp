@@ -27,7 +27,7 @@ void evaluate_model(Model& m) {
   // phi_cycle; equal angles share their values.
   const AngleTrig at_phi = angle_trig(s.phi);
   const AngleCosines at_cycle =
-      m.phi_cycle == s.phi ? at_phi.cosines() : cycle_angle_cosines(m, s.phi, at_phi);
+      m.phi_cycle == s.phi ? at_phi.cosines() : cycle_angle_cosines(m, s.phi, m.phi_cycle, at_phi);
   const CombustionPhase combustion = combustion_phase(m.phi_cycle);
 
   m.v_cyl = cylinder_volume(at_phi.cosines());  // of the accumulated angle

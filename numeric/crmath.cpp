@@ -1007,12 +1007,13 @@ AngleShift angle_shift(real c) {
   return {c, sincos_and_double(c).fixed};
 }
 
-Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift) {
+Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift,
+                                     real y) {
   const real c = shift.c;
-  const real y = x - c;
   // Both valid: x and c are normal and below 2^16383, so c / 2 and 2 c are exact, and within
-  // them the subtraction is exact (Sterbenz).
-  if (!at_x.valid || !shift.fixed.valid || !(c > 0.0L && c / 2.0L <= x && x <= 2.0L * c))
+  // them the subtraction x - c is exact (Sterbenz): y is x - c when it equals its result.
+  if (!at_x.valid || !shift.fixed.valid || !(c > 0.0L && c / 2.0L <= x && x <= 2.0L * c) ||
+      !(bits_of(y) == bits_of(x - c)))
     return cos_and_double(y);
   const FixedAngle& at_c = shift.fixed;
   Cosines r;

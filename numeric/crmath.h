@@ -50,10 +50,11 @@ struct AngleShift {
   FixedAngle fixed;
 };
 AngleShift angle_shift(real c);
-// The bits of cos(y) and cos(2.0L * y) for y = x - shift.c (rounded, as the subtraction gives
-// it), from the fixed-point values of x (from sincos_and_double(x)) and of c: when the
-// subtraction is exact, by angle addition, and otherwise as cos_and_double(y).
-Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift);
+// The bits of cos(y) and cos(2.0L * y), from the fixed-point values of x (from
+// sincos_and_double(x)) and of c = shift.c by angle addition when y is exactly x - c, and
+// otherwise as cos_and_double(y).
+Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift,
+                                     real y);
 
 real exp(real x);
 real log(real x);

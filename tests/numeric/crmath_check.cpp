@@ -118,7 +118,7 @@ int verify(long n, int threads) {
               const Difference d = difference_arguments(x, gen);
               const real y = d.x - d.c;
               const crmath::Cosines of_y = crmath::cos_and_double_of_difference(
-                  d.x, crmath::sincos_and_double(d.x).fixed, crmath::angle_shift(d.c));
+                  d.x, crmath::sincos_and_double(d.x).fixed, crmath::angle_shift(d.c), y);
               if (!same_bits(of_y.cos_x, correct(f, y)) ||
                   !same_bits(of_y.cos_2x, correct(f, 2.0L * y))) {
                 if (local_difference++ < 5) {

@@ -173,7 +173,7 @@ TEST_F(Crmath, TheCosinesOfADifferenceGiveTheBitsOfCosAtYAnd2Y) {
     const real y = c.x - c.c;
     const crmath::Cosines want = crmath::cos_and_double(y);
     const crmath::Cosines got = crmath::cos_and_double_of_difference(
-        c.x, crmath::sincos_and_double(c.x).fixed, crmath::angle_shift(c.c));
+        c.x, crmath::sincos_and_double(c.x).fixed, crmath::angle_shift(c.c), y);
     ASSERT_TRUE(same(got.cos_x, want.cos_x) && same(got.cos_2x, want.cos_2x))
         << hex(got.cos_x) << " " << hex(got.cos_2x);
     if (std::isfinite(2.0L * y)) {
@@ -181,10 +181,15 @@ TEST_F(Crmath, TheCosinesOfADifferenceGiveTheBitsOfCosAtYAnd2Y) {
       ASSERT_TRUE(same_bits(got.cos_2x, correct(Function::cos, 2.0L * y)));
     }
   }
-  // The shift a value-initialised record holds.
+  // The shift a value-initialised record holds, and a y that is not the difference.
   const crmath::Cosines from_zero = crmath::cos_and_double_of_difference(
-      period, crmath::sincos_and_double(period).fixed, crmath::AngleShift{});
+      period, crmath::sincos_and_double(period).fixed, crmath::AngleShift{}, period);
   EXPECT_TRUE(same_bits(from_zero.cos_x, crmath::cos(period)));
+  const crmath::Cosines other = crmath::cos_and_double_of_difference(
+      2.5L * period, crmath::sincos_and_double(2.5L * period).fixed,
+      crmath::angle_shift(2.0L * period), 0.25L);
+  EXPECT_TRUE(same_bits(other.cos_x, crmath::cos(0.25L)));
+  EXPECT_TRUE(same_bits(other.cos_2x, crmath::cos(0.5L)));
 }
 
 TEST_F(Crmath, HardCasesAreCorrectlyRoundedByBothMethods) {
