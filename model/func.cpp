@@ -50,7 +50,7 @@ real cylinder_volume(AngleCosines phi) {
 }
 
 real cycle_angle(real phi) {
-  return phi - truncl(phi / cycle_period) * cycle_period;
+  return phi - crmath::trunc(phi / cycle_period) * cycle_period;
 }
 
 real piston_dx_dphi(const AngleTrig& phi) {

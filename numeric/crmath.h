@@ -62,6 +62,18 @@ real log(real x);
 // b^e for a non-integer exponent, as exp(e log b); 0 to a positive power is 0 without log(0).
 real power(real base, real exponent);
 
+// The bits of truncl(x), without the two loads of the control word that its inline form costs:
+// with |x| < 2^63, |x| + 2^63 rounds to an integer plus 2^63 (a unit apart there), which the
+// subtraction leaves exactly; one less when that rounded up. Larger values, infinities and NaNs
+// are their own truncation.
+inline real trunc(real x) {
+  const real a = x < 0.0L ? -x : x;
+  if (!(a < 0x1p63L)) return x;
+  real t = (a + 0x1p63L) - 0x1p63L;
+  if (t > a) t -= 1.0L;
+  return __builtin_signbit(x) ? -t : t;
+}
+
 // Round to nearest and 64-bit precision in the x87 control word; the exception masks stay.
 void set_arithmetic_state();
 

@@ -351,6 +351,40 @@ TEST_F(Crmath, PowersAreExpOfTheProductWithTheLogarithmAndZeroToAPositivePowerIs
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+TEST_F(Crmath, TruncGivesTheBitsOfTruncl) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  std::vector<real> xs = {0.0L,
+                          -0.0L,
+                          0.5L,
+                          -0.5L,
+                          1.0L,
+                          1.5L,
+                          2.5L,
+                          -2.5L,
+                          0x1p-16445L,
+                          -0x1p-16445L,
+                          0x1p62L + 0.5L,
+                          0x1p63L - 0.5L,
+                          -0x1p63L + 0.5L,
+                          0x1p63L,
+                          0x1p63L + 1.0L,
+                          0x1p64L,
+                          0x1.fffffffffffffffep+16383L,
+                          inf,
+                          -inf,
+                          std::nextafter(1.0L, 0.0L),
+                          std::nextafter(-1.0L, 0.0L)};
+  std::mt19937_64 gen(63);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t sig = gen() | (std::uint64_t{1} << 63);
+    const auto e = static_cast<std::uint16_t>(16383 - 4 + gen() % 72);  // 2^-4 to 2^68
+    xs.push_back(from_bits(sig, static_cast<std::uint16_t>(e | ((gen() & 1) ? 0x8000 : 0))));
+  }
+  for (const real x : xs)
+    ASSERT_TRUE(same_bits(crmath::trunc(x), truncl(x))) << hex(x);
+  EXPECT_TRUE(std::isnan(crmath::trunc(std::numeric_limits<real>::quiet_NaN())));
+}
+
 TEST_F(Crmath, TheArithmeticStateIsRoundToNearestAnd64BitPrecision) {
   std::uint16_t cw;
   asm volatile("fnstcw %0" : "=m"(cw));
