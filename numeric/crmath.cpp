@@ -237,16 +237,20 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    computed modulo 2^128, which is exact because 0 <= r 2^128 < 2^128; k c uses c to 192 bits
 //    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
 //  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
-//  - q = exp(r) - 1 = r + r (r h), h the Taylor tail 1/2 + r/6 + ... + r^6/8!, every coefficient
-//    a floor and every step truncated: h is within 3.1 units (2^-128) of its polynomial (the
-//    terms from 1/5! on are formed at 64 bits, their error below 2^-67 entering h times
-//    r^3 < 2^-37, below 2^-104), whose
-//    truncation (r^7/9! + ... < 2^-106) enters q times r^2 < 2^-25, below 2^-131; q is within
-//    2 + 2 (two mul_hi) + 2 (from r) + 2^-12 (from h) + 2^-3 < 6.2 units of 2^-128, 3.1 of
-//    2^-127 (r h and r (r h) each short by less than 2, r itself off by less than 2).
-//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 3.1 + 2 + 5 * 2^-12 < 13.3 units of 2^-127;
-//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 7.7 units of 2^-126.
-// The test uses 8.
+//  - q = exp(r) - 1 = r + r (r/2 + r g), g = r/3! + r^2/4! + ... + r^5/7! by Horner's scheme
+//    at 64 bits from r76 = floor(r 2^76) < 2^63.5 (r < 2^-12.52): a4 = 1/6! + r/7!, a3 = 1/5! +
+//    r a4, a2 = 1/4! + r a3, a1 = 1/3! + r a2 at the scales 2^73, 2^70, 2^68, 2^66, each within
+//    2.01 of its units (its coefficient's floor, its product's floor, and the earlier errors
+//    and r76's below 2^-76 entering times r or a coefficient below 2^-4.5), and g = r a1 at
+//    2^79 within 1 + 1.34 (from r76) + 2.01 2^13 2^-12.52 (from a1) + 2^-11 (the series' tail
+//    r^6/8! + ... < 2^-90.4) < 5.2 units of 2^-79. r g (r exact, the product short by < 2) and
+//    r/2 (a floor) make r h within 3 + 5.2 2^49 2^-12.52 < 2^38.86 units of 2^-128, and
+//    q = r + mul_hi(r, r h) is within 2 + 2 (from r) + 2^38.86 2^-12.52 < 2^26.34 of 2^-128,
+//    that is 2^25.34 units of 2^-127.
+//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 2^25.34 + 2 + 5 * 2^-12 < 2^26.35 units of 2^-127;
+//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 2^25.36 units of 2^-126.
+// The test uses 2^26: the fast result is rounded unless the exact value lies within about 2^-37
+// of its unit in the last place from a midpoint, about one argument in 2^36.
 bool exp_fast(const Parts& p, Bits& out) {
   const int ex = p.biased - 16383;  // -65 <= ex <= 13
   u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
@@ -275,18 +279,17 @@ bool exp_fast(const Parts& p, Bits& out) {
   const int m = static_cast<int>(k >> 12);
   const int j = static_cast<int>(k & 4095);
   const u128 table = mul_q127(wide(exp2_coarse[j >> 6]), wide(exp2_fine[j & 63]));
-  // h7 = 1/7! + r/8!, h6 = 1/6! + r h7, h5 = 1/5! + r h6 at scales 2^74, 2^72, 2^70, with
-  // r76 = r 2^76 < 2^63.5.
+  // The scales of a4 ... a1 and g (above) keep each just below 2^64.
   const u64 r76 = static_cast<u64>(r >> 52);
-  u64 hs = inverse_factorial_at(7, 74) + mul_shift(r76, inverse_factorial_at(8, 79), 81);
-  hs = inverse_factorial_at(6, 72) + mul_shift(r76, hs, 78);
-  hs = inverse_factorial_at(5, 70) + mul_shift(r76, hs, 78);
-  u128 h = inverse_factorial(4) + mul_shift(r, hs, 70);
-  h = inverse_factorial(3) + mul_hi(r, h);
-  h = (one << 127) + mul_hi(r, h);
-  const u128 q = r + mul_hi(r, mul_hi(r, h));
+  u64 a = inverse_factorial_at(6, 73) + mul_shift(r76, inverse_factorial_at(7, 76), 79);
+  a = inverse_factorial_at(5, 70) + mul_shift(r76, a, 79);
+  a = inverse_factorial_at(4, 68) + mul_shift(r76, a, 78);
+  a = inverse_factorial_at(3, 66) + mul_shift(r76, a, 78);
+  const u64 g = mul_shift(r76, a, 63);
+  const u128 rh = (r >> 1) + mul_shift(r, g, 79);
+  const u128 q = r + mul_hi(r, rh);
   const u128 y = (table >> 1) + (mul_hi(table, q) >> 1);
-  return round_certain({y, 8, m, false}, out);
+  return round_certain({y, one << 26, m, false}, out);
 }
 
 // ---- log ----------------------------------------------------------------------------------------
