@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -190,6 +191,26 @@ Field integrator_work(const char* name, auto Model::*member) {
   return f;
 }
 
+// The evaluation's cache of the cycle's start, part by part: the flags at its end leave padding
+// inside it, which a copy need not carry, so it is padding here as between the record's fields.
+// The 128-bit values are compared whole (an alignment below a real's says so to same_model).
+std::vector<Field> cycle_shift_parts() {
+  using crmath::AngleShift;
+  using crmath::FixedAngle;
+  const std::size_t at = offset_of(&Model::cycle_shift), fixed = at + offsetof(AngleShift, fixed);
+  auto part = [](const char* name, std::size_t offset, std::size_t size, std::size_t align) {
+    return Field{name, offset, size, align, {}};
+  };
+  constexpr std::size_t wide = sizeof(FixedAngle::sin_x);
+  return {part("cycle_shift.c", at + offsetof(AngleShift, c), sizeof(real), alignof(real)),
+          part("cycle_shift.sin_x", fixed + offsetof(FixedAngle, sin_x), wide, 8),
+          part("cycle_shift.cos_x", fixed + offsetof(FixedAngle, cos_x), wide, 8),
+          part("cycle_shift.sin_2x", fixed + offsetof(FixedAngle, sin_2x), wide, 8),
+          part("cycle_shift.cos_2x", fixed + offsetof(FixedAngle, cos_2x), wide, 8),
+          part("cycle_shift.flags", fixed + offsetof(FixedAngle, sin_x_neg),
+               offsetof(FixedAngle, valid) + sizeof(bool) - offsetof(FixedAngle, sin_x_neg), 1)};
+}
+
 std::vector<Field> model_fields() {
   Field options = field("options", &Model::options);
   options.perturbations = {
@@ -206,61 +227,63 @@ std::vector<Field> model_fields() {
       [](Model& m) { m.options.load_torque = nudged(m.options.load_torque); },
       [](Model& m) { m.options.diameter_default = nudged(m.options.diameter_default); },
   };
-  return {options,
-          field("phi_cycle", &Model::phi_cycle),
-          field("g_in", &Model::g_in),
-          field("g_in_back", &Model::g_in_back),
-          field("g_exh_back", &Model::g_exh_back),
-          field("g_exh", &Model::g_exh),
-          field("p_intake", &Model::p_intake),
-          field("p_exhaust", &Model::p_exhaust),
-          field("t_intake", &Model::t_intake),
-          field("t_exhaust", &Model::t_exhaust),
-          field("v_cyl", &Model::v_cyl),
-          field("dq_comb", &Model::dq_comb),
-          field("piston_speed", &Model::piston_speed),
-          field("f_fric", &Model::f_fric),
-          field("dx_dphi", &Model::dx_dphi),
-          field("d2x_dphi2", &Model::d2x_dphi2),
-          field("torque_arm", &Model::torque_arm),
-          field("dq_wall", &Model::dq_wall),
-          field("l_belt", &Model::l_belt),
-          field("alpha", &Model::alpha),
-          field("run_time", &Model::run_time),
-          field("p_amb", &Model::p_amb),
-          field("fuel_mass", &Model::fuel_mass),
-          field("fresh_charge", &Model::fresh_charge),
-          field("d_valve_in", &Model::d_valve_in),
-          field("d_valve_exh", &Model::d_valve_exh),
-          field("fresh_in_acc", &Model::fresh_in_acc),
-          field("fresh_in_rate", &Model::fresh_in_rate),
-          field("fresh_back_acc", &Model::fresh_back_acc),
-          field("fresh_back_rate", &Model::fresh_back_rate),
-          field("hydro_flag", &Model::hydro_flag),
-          field("intake_flag", &Model::intake_flag),
-          field("cv_cyl", &Model::cv_cyl),
-          field("p_cyl", &Model::p_cyl),
-          field("h_in", &Model::h_in),
-          field("h_exh", &Model::h_exh),
-          field("u_cyl", &Model::u_cyl),
-          field("h_cyl", &Model::h_cyl),
-          field("cv_in", &Model::cv_in),
-          field("cv_exh", &Model::cv_exh),
-          field("dq_rad", &Model::dq_rad),
-          field("sample_counter", &Model::sample_counter),
-          field("p_ring_el", &Model::p_ring_el),
-          field("h_ring", &Model::h_ring),
-          field("p_ring_gas", &Model::p_ring_gas),
-          field("k_hydro", &Model::k_hydro),
-          field("mu_bound", &Model::mu_bound),
-          field("dstate", &Model::dstate),
-          field("state", &Model::state),
-          integrator_work("state_start", &Model::state_start),
-          field("step", &Model::step),
-          field("response_max", &Model::response_max),
-          integrator_work("k_stage", &Model::k_stage),
-          integrator_work("last_evaluation", &Model::last_evaluation),
-          integrator_work("cycle_shift", &Model::cycle_shift)};
+  std::vector<Field> fields = {options,
+                               field("phi_cycle", &Model::phi_cycle),
+                               field("g_in", &Model::g_in),
+                               field("g_in_back", &Model::g_in_back),
+                               field("g_exh_back", &Model::g_exh_back),
+                               field("g_exh", &Model::g_exh),
+                               field("p_intake", &Model::p_intake),
+                               field("p_exhaust", &Model::p_exhaust),
+                               field("t_intake", &Model::t_intake),
+                               field("t_exhaust", &Model::t_exhaust),
+                               field("v_cyl", &Model::v_cyl),
+                               field("dq_comb", &Model::dq_comb),
+                               field("piston_speed", &Model::piston_speed),
+                               field("f_fric", &Model::f_fric),
+                               field("dx_dphi", &Model::dx_dphi),
+                               field("d2x_dphi2", &Model::d2x_dphi2),
+                               field("torque_arm", &Model::torque_arm),
+                               field("dq_wall", &Model::dq_wall),
+                               field("l_belt", &Model::l_belt),
+                               field("alpha", &Model::alpha),
+                               field("run_time", &Model::run_time),
+                               field("p_amb", &Model::p_amb),
+                               field("fuel_mass", &Model::fuel_mass),
+                               field("fresh_charge", &Model::fresh_charge),
+                               field("d_valve_in", &Model::d_valve_in),
+                               field("d_valve_exh", &Model::d_valve_exh),
+                               field("fresh_in_acc", &Model::fresh_in_acc),
+                               field("fresh_in_rate", &Model::fresh_in_rate),
+                               field("fresh_back_acc", &Model::fresh_back_acc),
+                               field("fresh_back_rate", &Model::fresh_back_rate),
+                               field("hydro_flag", &Model::hydro_flag),
+                               field("intake_flag", &Model::intake_flag),
+                               field("cv_cyl", &Model::cv_cyl),
+                               field("p_cyl", &Model::p_cyl),
+                               field("h_in", &Model::h_in),
+                               field("h_exh", &Model::h_exh),
+                               field("u_cyl", &Model::u_cyl),
+                               field("h_cyl", &Model::h_cyl),
+                               field("cv_in", &Model::cv_in),
+                               field("cv_exh", &Model::cv_exh),
+                               field("dq_rad", &Model::dq_rad),
+                               field("sample_counter", &Model::sample_counter),
+                               field("p_ring_el", &Model::p_ring_el),
+                               field("h_ring", &Model::h_ring),
+                               field("p_ring_gas", &Model::p_ring_gas),
+                               field("k_hydro", &Model::k_hydro),
+                               field("mu_bound", &Model::mu_bound),
+                               field("dstate", &Model::dstate),
+                               field("state", &Model::state),
+                               integrator_work("state_start", &Model::state_start),
+                               field("step", &Model::step),
+                               field("response_max", &Model::response_max),
+                               integrator_work("k_stage", &Model::k_stage),
+                               integrator_work("last_evaluation", &Model::last_evaluation)};
+  for (const Field& f : cycle_shift_parts())
+    fields.push_back(f);
+  return fields;
 }
 
 std::vector<Field> fields_by_offset() {
