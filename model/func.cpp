@@ -35,7 +35,9 @@ AngleTrig angle_trig(real x) {
 // second cycle on the subtraction is exact, and so is phi - phi_cycle, the start itself.
 AngleCosines cycle_angle_cosines(Model& m, real phi, real phi_cycle, const AngleTrig& at_phi) {
   const real start = phi - phi_cycle;
-  if (!(bits_of(m.cycle_shift.c) == bits_of(start))) m.cycle_shift = crmath::angle_shift(start);
+  // Compared in the FPU: equal nonzero values have equal bits, and a zero start (the first
+  // cycle's) takes no addition whichever its sign.
+  if (m.cycle_shift.c != start) m.cycle_shift = crmath::angle_shift(start);
   const crmath::Cosines c =
       crmath::cos_and_double_of_difference(phi, at_phi.fixed, m.cycle_shift, phi_cycle);
   return {c.cos_x, c.cos_2x};
