@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numeric/crmath.h"
 #include "numeric/real.h"
 
 namespace motorlab {
@@ -159,6 +160,9 @@ struct Model {
     real h_in = 0, h_exh = 0;    // J/kg
     UpstreamGas intake{}, exhaust{};
   } reservoirs;
+  // Evaluation work: the accumulated angle at which the current cycle began, with its sines and
+  // cosines, from which those of the cycle angle follow (a function of that angle alone).
+  crmath::AngleShift cycle_shift{};
 };
 
 // What the held reservoir gas is computed from; a change of any of them computes it again.

@@ -20,14 +20,27 @@ std::pair<real, real> real_powers(real base, real e1, real e2) {
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
 // Two-harmonic slider-crank approximation, lambda = r / L.
 
+// The functions of 2x come from the reduction of x: the bits of cos(2x) and sincos(2x).
 AngleCosines angle_cosines(real x) {
-  return {crmath::cos(x), crmath::cos(2.0L * x)};
+  const crmath::Cosines c = crmath::cos_and_double(x);
+  return {c.cos_x, c.cos_2x};
 }
 
 AngleTrig angle_trig(real x) {
-  const crmath::SinCos at_x = crmath::sincos(x);
-  const crmath::SinCos at_2x = crmath::sincos(2.0L * x);
-  return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos};
+  const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+  return {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x, t.fixed};
+}
+
+// The cycle angle is phi less the cycle's start, a value that changes once a cycle: from the
+// second cycle on the subtraction is exact, and so is phi - phi_cycle, the start itself.
+AngleCosines cycle_angle_cosines(Model& m, real phi, real phi_cycle, const AngleTrig& at_phi) {
+  const real start = phi - phi_cycle;
+  // Compared in the FPU: equal nonzero values have equal bits, and a zero start (the first
+  // cycle's) takes no addition whichever its sign.
+  if (m.cycle_shift.c != start) m.cycle_shift = crmath::angle_shift(start);
+  const crmath::Cosines c =
+      crmath::cos_and_double_of_difference(phi, at_phi.fixed, m.cycle_shift, phi_cycle);
+  return {c.cos_x, c.cos_2x};
 }
 
 real piston_travel(AngleCosines phi) {
@@ -39,7 +52,7 @@ real cylinder_volume(AngleCosines phi) {
 }
 
 real cycle_angle(real phi) {
-  return phi - whole_part(phi / cycle_period) * cycle_period;
+  return phi - crmath::trunc(phi / cycle_period) * cycle_period;
 }
 
 real piston_dx_dphi(const AngleTrig& phi) {

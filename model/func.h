@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "model/data.h"
+#include "numeric/crmath.h"
 
 namespace motorlab {
 
@@ -47,10 +48,14 @@ struct AngleCosines {
 };
 struct AngleTrig {
   real sin_x, cos_x, sin_2x, cos_2x;
+  crmath::FixedAngle fixed;  // what those of another angle at a fixed distance come from
   constexpr AngleCosines cosines() const { return {cos_x, cos_2x}; }
 };
 AngleCosines angle_cosines(real x);
 AngleTrig angle_trig(real x);
+// Those of phi_cycle = cycle_angle(phi) (the bits of angle_cosines(phi_cycle)), from phi's; the
+// cycle's start angle and its values stay in m.cycle_shift for the evaluations of the cycle.
+AngleCosines cycle_angle_cosines(Model& m, real phi, real phi_cycle, const AngleTrig& at_phi);
 
 real piston_travel(AngleCosines phi);                    // m from top dead centre
 real cylinder_volume(AngleCosines phi);                  // m3
@@ -60,18 +65,6 @@ real piston_d2x_dphi2(AngleCosines phi);                 // m/rad2
 real crank_torque_arm(const AngleTrig& phi);             // m
 real piston_velocity(real omega, const AngleTrig& phi);  // m/s
 bool in_hydro_window(real phi_cycle);                    // rings lubricated hydrodynamically
-
-// truncl's bits without the two loads of the control word it compiles to. Below 2^63 adding and
-// taking away 2^63 rounds to a whole number exactly (at the 64-bit precision a run sets), and
-// one down undoes a rounding up; zeros, whole numbers above and NaNs are their own whole part.
-constexpr real whole_part(real x) {
-  constexpr real two_63 = 0x1p63L;
-  const real a = x < 0.0L ? -x : x;
-  if (!(a < two_63) || a == 0.0L) return x;
-  real w = (a + two_63) - two_63;
-  if (w > a) w -= 1.0L;
-  return x < 0.0L ? -w : w;
-}
 
 // The same of a bare angle.
 inline real piston_travel(real phi) {

@@ -1,6 +1,7 @@
 #include "model/prepare.h"
 
 #include <array>
+#include <cstring>
 
 #include "model/func.h"
 #include "model/model.h"
@@ -14,10 +15,19 @@ bool holds_reservoir_gas(real temp) {
   return 0.0L < temp && temp <= 1.0e5L;
 }
 
+// Zeroed whole, padding included, and filled member by member, and copied into the held gas as
+// bytes: the record's bytes are then a function of the temperatures alone, whichever evaluation
+// worked them out.
 std::array<RealBits, reservoir_input_count> reservoir_inputs(const Model& m) {
   std::array<RealBits, reservoir_input_count> bits;
+  std::memset(&bits, 0, sizeof bits);
   std::size_t i = 0;
-  visit_reservoir_inputs(m, [&bits, &i](const real& x) { bits[i++] = bits_of(x); });
+  visit_reservoir_inputs(m, [&bits, &i](const real& x) {
+    const RealBits b = bits_of(x);
+    bits[i].significand = b.significand;
+    bits[i].sign_exponent = b.sign_exponent;
+    ++i;
+  });
   return bits;
 }
 
@@ -44,7 +54,7 @@ bool hold_reservoir_gas(Model& m) {
   r.h_exh = enthalpy(r.cv_exh, m.t_exhaust);
   r.intake = held_gas(r.cv_in, m.t_intake);
   r.exhaust = held_gas(r.cv_exh, m.t_exhaust);
-  r.inputs = inputs;
+  std::memcpy(&r.inputs, &inputs, sizeof inputs);
   r.valid = true;
   return true;
 }
@@ -81,7 +91,7 @@ void evaluate_model(Model& m) {
   // phi_cycle; equal angles share their values.
   const AngleTrig at_phi = angle_trig(s.phi);
   const AngleCosines at_cycle =
-      m.phi_cycle == s.phi ? at_phi.cosines() : angle_cosines(m.phi_cycle);
+      m.phi_cycle == s.phi ? at_phi.cosines() : cycle_angle_cosines(m, s.phi, m.phi_cycle, at_phi);
   const CombustionPhase combustion = combustion_phase(m.phi_cycle);
 
   m.v_cyl = cylinder_volume(at_phi.cosines());  // of the accumulated angle

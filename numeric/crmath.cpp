@@ -237,16 +237,20 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    computed modulo 2^128, which is exact because 0 <= r 2^128 < 2^128; k c uses c to 192 bits
 //    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
 //  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
-//  - q = exp(r) - 1 = r + r (r h), h the Taylor tail 1/2 + r/6 + ... + r^6/8!, every coefficient
-//    a floor and every step truncated: h is within 3.1 units (2^-128) of its polynomial (the
-//    terms from 1/5! on are formed at 64 bits, their error below 2^-67 entering h times
-//    r^3 < 2^-37, below 2^-104), whose
-//    truncation (r^7/9! + ... < 2^-106) enters q times r^2 < 2^-25, below 2^-131; q is within
-//    2 + 2 (two mul_hi) + 2 (from r) + 2^-12 (from h) + 2^-3 < 6.2 units of 2^-128, 3.1 of
-//    2^-127 (r h and r (r h) each short by less than 2, r itself off by less than 2).
-//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 3.1 + 2 + 5 * 2^-12 < 13.3 units of 2^-127;
-//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 7.7 units of 2^-126.
-// The test uses 8.
+//  - q = exp(r) - 1 = r + r (r/2 + r g), g = r/3! + r^2/4! + ... + r^5/7! by Horner's scheme
+//    at 64 bits from r76 = floor(r 2^76) < 2^63.5 (r < 2^-12.52): a4 = 1/6! + r/7!, a3 = 1/5! +
+//    r a4, a2 = 1/4! + r a3, a1 = 1/3! + r a2 at the scales 2^73, 2^70, 2^68, 2^66, each within
+//    2.01 of its units (its coefficient's floor, its product's floor, and the earlier errors
+//    and r76's below 2^-76 entering times r or a coefficient below 2^-4.5), and g = r a1 at
+//    2^79 within 1 + 1.34 (from r76) + 2.01 2^13 2^-12.52 (from a1) + 2^-11 (the series' tail
+//    r^6/8! + ... < 2^-90.4) < 5.2 units of 2^-79. r g (r exact, the product short by < 2) and
+//    r/2 (a floor) make r h within 3 + 5.2 2^49 2^-12.52 < 2^38.86 units of 2^-128, and
+//    q = r + mul_hi(r, r h) is within 2 + 2 (from r) + 2^38.86 2^-12.52 < 2^26.34 of 2^-128,
+//    that is 2^25.34 units of 2^-127.
+//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 2^25.34 + 2 + 5 * 2^-12 < 2^26.35 units of 2^-127;
+//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 2^25.36 units of 2^-126.
+// The test uses 2^26: the fast result is rounded unless the exact value lies within about 2^-37
+// of its unit in the last place from a midpoint, about one argument in 2^36.
 bool exp_fast(const Parts& p, Bits& out) {
   const int ex = p.biased - 16383;  // -65 <= ex <= 13
   u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
@@ -275,18 +279,17 @@ bool exp_fast(const Parts& p, Bits& out) {
   const int m = static_cast<int>(k >> 12);
   const int j = static_cast<int>(k & 4095);
   const u128 table = mul_q127(wide(exp2_coarse[j >> 6]), wide(exp2_fine[j & 63]));
-  // h7 = 1/7! + r/8!, h6 = 1/6! + r h7, h5 = 1/5! + r h6 at scales 2^74, 2^72, 2^70, with
-  // r76 = r 2^76 < 2^63.5.
+  // The scales of a4 ... a1 and g (above) keep each just below 2^64.
   const u64 r76 = static_cast<u64>(r >> 52);
-  u64 hs = inverse_factorial_at(7, 74) + mul_shift(r76, inverse_factorial_at(8, 79), 81);
-  hs = inverse_factorial_at(6, 72) + mul_shift(r76, hs, 78);
-  hs = inverse_factorial_at(5, 70) + mul_shift(r76, hs, 78);
-  u128 h = inverse_factorial(4) + mul_shift(r, hs, 70);
-  h = inverse_factorial(3) + mul_hi(r, h);
-  h = (one << 127) + mul_hi(r, h);
-  const u128 q = r + mul_hi(r, mul_hi(r, h));
+  u64 a = inverse_factorial_at(6, 73) + mul_shift(r76, inverse_factorial_at(7, 76), 79);
+  a = inverse_factorial_at(5, 70) + mul_shift(r76, a, 79);
+  a = inverse_factorial_at(4, 68) + mul_shift(r76, a, 78);
+  a = inverse_factorial_at(3, 66) + mul_shift(r76, a, 78);
+  const u64 g = mul_shift(r76, a, 63);
+  const u128 rh = (r >> 1) + mul_shift(r, g, 79);
+  const u128 q = r + mul_hi(r, rh);
   const u128 y = (table >> 1) + (mul_hi(table, q) >> 1);
-  return round_certain({y, 8, m, false}, out);
+  return round_certain({y, one << 26, m, false}, out);
 }
 
 // ---- log ----------------------------------------------------------------------------------------
@@ -466,9 +469,19 @@ TrigParts trig_parts(const Unpacked& u) {
 
 constexpr u128 trig_err = 24;
 
-// sin or cos of the angle q pi/2 +- phi, negated for a negative x (sine only).
-[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
-                                              Bits& out) {
+// The Q1.127 value v, exact within err units, with its sign, as a result.
+[[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
+  if (v <= err) return false;
+  return round_certain(normalized(v, err, -127, neg), out);
+}
+
+// Which of sin phi and cos phi gives sin or cos of the angle q pi/2 +- phi, and its sign,
+// negated for a negative x (sine only).
+struct TrigChoice {
+  bool use_sin, neg;
+};
+[[gnu::always_inline]] inline TrigChoice trig_choice(const TrigParts& tp, bool want_sin,
+                                                     bool x_neg) {
   // sin: q = 0 -> +-sin phi, 1 -> cos phi, 2 -> -+sin phi, 3 -> -cos phi;
   // cos: q = 0 -> cos phi, 1 -> -+sin phi, 2 -> -cos phi, 3 -> +-sin phi.
   const unsigned q = want_sin ? tp.q : (tp.q + 1) & 3;
@@ -476,9 +489,69 @@ constexpr u128 trig_err = 24;
   bool neg = (q & 2) != 0;
   if (use_sin && tp.reflected) neg = !neg;
   if (want_sin && x_neg) neg = !neg;
-  const u128 v = sin_or_cos_phi(tp, use_sin);
-  if (v <= trig_err) return false;
-  return round_certain(normalized(v, trig_err, -127, neg), out);
+  return {use_sin, neg};
+}
+
+[[gnu::always_inline]] inline bool trig_round(const TrigParts& tp, bool want_sin, bool x_neg,
+                                              Bits& out) {
+  const TrigChoice c = trig_choice(tp, want_sin, x_neg);
+  return round_q127(sin_or_cos_phi(tp, c.use_sin), trig_err, c.neg, out);
+}
+
+// ---- sin 2x, cos 2x from the reduction of x -----------------------------------------------------
+//
+// For a normal x below the largest binade, 2x is exact and 2|x| = q pi + 2 (+-phi), so
+// sin 2|x| = (-1)^q (+-sin 2phi) and cos 2|x| = (-1)^q cos 2phi, with 2phi in [0, pi/2]:
+// sin 2phi = 2 S C and cos 2phi = 1 - 2 S^2 from the Q1.127 values S, C of sin phi and cos phi
+// (each within E < 17.2 units of 2^-127 of the exact value at the exact phi, above).
+// Error budget, in units of 2^-127: |2 S C - 2 s c| <= 2 E (s + c) + 2 E^2 2^-127 <= 2 E sqrt 2
+// + 2^-118 < 48.7, and |2 S^2 - 2 s^2| <= 4 E s + 2^-118 < 48.7 (s <= sin pi/4 + 2^-120); the
+// floor of each product, doubled, adds 2: below 50.7, taken as 64. Near the zeros of sin 2x and
+// cos 2x the relative bound grows and the test fails: there the results come from 2x's own
+// reduction.
+constexpr u128 double_angle_err = 64;
+
+// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction; valid
+// stays false when cos 2phi would come out negative (S over sin pi/4 by its error), where the
+// bound above does not hold.
+[[gnu::always_inline]] inline FixedAngle fixed_angle(const TrigParts& tp, u128 s, u128 c,
+                                                     bool x_neg) {
+  FixedAngle f;
+  const TrigChoice for_sin = trig_choice(tp, true, x_neg), for_cos = trig_choice(tp, false, x_neg);
+  f.sin_x = for_sin.use_sin ? s : c;
+  f.sin_x_neg = for_sin.neg;
+  f.cos_x = for_cos.use_sin ? s : c;
+  f.cos_x_neg = for_cos.neg;
+  f.sin_2x = mul_q127(s, c) << 1;
+  f.sin_2x_neg = (((tp.q & 1) != 0) != tp.reflected) != x_neg;
+  const u128 two_s2 = mul_q127(s, s) << 1;
+  f.cos_2x = (one << 127) - two_s2;
+  f.cos_2x_neg = (tp.q & 1) != 0;
+  f.valid = two_s2 < (one << 127);
+  return f;
+}
+
+// ---- cos(x - c), cos 2(x - c) from the values of x and c ----------------------------------------
+//
+// cos(x - c) = cos x cos c + sin x sin c and cos 2(x - c) = cos 2x cos 2c + sin 2x sin 2c, with
+// x - c exact. With a, b the exact cosine and sine, A, B their values within E, P, Q those of c
+// within E: |A P + B Q - (a p + b q)| <= E (|P| + |Q|) + E (|a| + |b|) <= 2 sqrt 2 E + 2^-118,
+// plus below 2 for the two floors: for the single angle (E < 17.2) below 50.7, taken as 64; for
+// the double angle (E < 50.7) below 145.5, taken as 192.
+constexpr u128 difference_err = 64, double_difference_err = 192;
+
+struct Signed {
+  u128 mag;
+  bool neg;
+};
+// a b + c d from magnitudes and signs; below 2^128, since each pair is a unit vector within
+// its small error.
+[[gnu::always_inline]] inline Signed sum_of_products(u128 a, bool a_neg, u128 b, bool b_neg, u128 c,
+                                                     bool c_neg, u128 d, bool d_neg) {
+  const u128 p = mul_q127(a, b), q = mul_q127(c, d);
+  const bool p_neg = a_neg != b_neg, q_neg = c_neg != d_neg;
+  if (p_neg == q_neg) return {p + q, p_neg};
+  return p >= q ? Signed{p - q, p_neg} : Signed{q - p, q_neg};
 }
 
 // ---- Special values -----------------------------------------------------------------------------
@@ -869,6 +942,98 @@ SinCos sincos(real x) {
   else
     sc.cos = slow::cos(x);
   return sc;
+}
+
+namespace {
+
+// The arguments whose double is computed apart: those of the cases before any reduction, and
+// those whose double is no longer exact (it rounds to infinity or is one).
+bool double_apart(real x, const Parts& p) {
+  SinCos sc;
+  return trig_special(x, p, sc) || p.biased >= 0x7ffe;
+}
+
+}  // namespace
+
+AngleAndDouble sincos_and_double(real x) {
+  const Parts p = parts(x);
+  if (double_apart(x, p)) {
+    const SinCos at_x = sincos(x), at_2x = sincos(2.0L * x);
+    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos, {}};
+  }
+  const Unpacked u = unpack(p);
+  const TrigParts tp = trig_parts(u);
+  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
+  AngleAndDouble r;
+  r.fixed = f;
+  Bits out;
+  // The bits go to the result as integers (as in sincos).
+  if (round_q127(f.sin_x, trig_err, f.sin_x_neg, out))
+    store(r.sin_x, out);
+  else
+    r.sin_x = slow::sin(x);
+  if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = slow::cos(x);
+  if (f.valid && round_q127(f.sin_2x, double_angle_err, f.sin_2x_neg, out))
+    store(r.sin_2x, out);
+  else
+    r.sin_2x = sin(2.0L * x);
+  if (f.valid && round_q127(f.cos_2x, double_angle_err, f.cos_2x_neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * x);
+  return r;
+}
+
+Cosines cos_and_double(real x) {
+  const Parts p = parts(x);
+  if (double_apart(x, p)) return {cos(x), cos(2.0L * x)};
+  const Unpacked u = unpack(p);
+  const TrigParts tp = trig_parts(u);
+  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
+  Cosines r;
+  Bits out;
+  if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = slow::cos(x);
+  if (f.valid && round_q127(f.cos_2x, double_angle_err, f.cos_2x_neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * x);
+  return r;
+}
+
+AngleShift angle_shift(real c) {
+  return {c, sincos_and_double(c).fixed};
+}
+
+Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift,
+                                     real y) {
+  const real c = shift.c;
+  // Both valid: x and c are normal and below 2^16383, so c / 2 and 2 c are exact, and within
+  // them the subtraction x - c is exact (Sterbenz): y is x - c when it equals its result.
+  if (!at_x.valid || !shift.fixed.valid || !(c > 0.0L && c / 2.0L <= x && x <= 2.0L * c) ||
+      !(bits_of(y) == bits_of(x - c)))
+    return cos_and_double(y);
+  const FixedAngle& at_c = shift.fixed;
+  Cosines r;
+  Bits out;
+  const Signed cos_y = sum_of_products(at_x.cos_x, at_x.cos_x_neg, at_c.cos_x, at_c.cos_x_neg,
+                                       at_x.sin_x, at_x.sin_x_neg, at_c.sin_x, at_c.sin_x_neg);
+  if (round_q127(cos_y.mag, difference_err, cos_y.neg, out))
+    store(r.cos_x, out);
+  else
+    r.cos_x = cos(y);
+  const Signed cos_2y = sum_of_products(at_x.cos_2x, at_x.cos_2x_neg, at_c.cos_2x, at_c.cos_2x_neg,
+                                        at_x.sin_2x, at_x.sin_2x_neg, at_c.sin_2x, at_c.sin_2x_neg);
+  if (round_q127(cos_2y.mag, double_difference_err, cos_2y.neg, out))
+    store(r.cos_2x, out);
+  else
+    r.cos_2x = cos(2.0L * y);
+  return r;
 }
 
 real power(real base, real exponent) {

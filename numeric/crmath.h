@@ -21,11 +21,58 @@ struct SinCos {
   real sin, cos;
 };
 SinCos sincos(real x);  // the bits of sin(x) and cos(x), from one argument reduction
+
+// The fixed-point values behind sincos_and_double: |sin x|, |cos x|, |sin 2x| and |cos 2x| in
+// units of 2^-127, with their signs; those of x within 17.2 units of the exact value and those
+// of 2x within 50.7 (the bounds are proven in crmath.cpp). The values of two angles give those
+// of their difference by angle addition (cos_and_double_of_difference).
+struct FixedAngle {
+  __extension__ unsigned __int128 sin_x = 0, cos_x = 0, sin_2x = 0, cos_2x = 0;
+  bool sin_x_neg = false, cos_x_neg = false, sin_2x_neg = false, cos_2x_neg = false;
+  bool valid = false;  // false when x took none of the reduction (special values, huge x)
+};
+
+// sin and cos of x and of 2x (2.0L * x), the bits of sincos(x) and sincos(2.0L * x), mostly from
+// x's argument reduction alone.
+struct AngleAndDouble {
+  real sin_x, cos_x, sin_2x, cos_2x;
+  FixedAngle fixed;
+};
+AngleAndDouble sincos_and_double(real x);
+struct Cosines {
+  real cos_x, cos_2x;
+};
+Cosines cos_and_double(real x);  // the bits of cos(x) and cos(2.0L * x)
+
+// A constant angle c that other angles are shifted by, with its fixed-point values.
+struct AngleShift {
+  real c = 0;
+  FixedAngle fixed;
+};
+AngleShift angle_shift(real c);
+// The bits of cos(y) and cos(2.0L * y), from the fixed-point values of x (from
+// sincos_and_double(x)) and of c = shift.c by angle addition when y is exactly x - c, and
+// otherwise as cos_and_double(y).
+Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const AngleShift& shift,
+                                     real y);
+
 real exp(real x);
 real log(real x);
 
 // b^e for a non-integer exponent, as exp(e log b); 0 to a positive power is 0 without log(0).
 real power(real base, real exponent);
+
+// The bits of truncl(x), without the two loads of the control word that its inline form costs:
+// with |x| < 2^63, |x| + 2^63 rounds to an integer plus 2^63 (a unit apart there), which the
+// subtraction leaves exactly; one less when that rounded up. Larger values, infinities and NaNs
+// are their own truncation.
+inline real trunc(real x) {
+  const real a = x < 0.0L ? -x : x;
+  if (!(a < 0x1p63L)) return x;
+  real t = (a + 0x1p63L) - 0x1p63L;
+  if (t > a) t -= 1.0L;
+  return __builtin_signbit(x) ? -t : t;
+}
 
 // Round to nearest and 64-bit precision in the x87 control word; the exception masks stay.
 void set_arithmetic_state();

@@ -72,5 +72,5 @@ if ! diff "$work/crmath.linux" "$work/crmath.windows" >&2; then
   echo "compare-windows.sh: the correctly rounded functions differ" >&2
   exit 1
 fi
-echo "compare-windows.sh: sine, cosine, exponential, logarithm: the same bits on both over" \
-  "$(awk '{n += $3} END {print n}' "$work/crmath.linux") arguments"
+echo "compare-windows.sh: sine, cosine, exponential, logarithm and the forms that share a" \
+  "reduction: the same bits on both over $(awk '{n += $3} END {print n}' "$work/crmath.linux") results"

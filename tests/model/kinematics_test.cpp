@@ -55,29 +55,6 @@ TEST(CycleAngle, ReducesByWholeCycles) {
   EXPECT_TRUE(near_quoted(cycle_angle(1.22L + 3.0L * cycle_period), "1.22000000000000000"));
 }
 
-// truncl's bits, sign of zero included, where the rounding of the sum is tested hardest: halves,
-// the neighbours of whole numbers and of 2^63, and what is already whole, infinite or NaN.
-TEST(WholePart, TheBitsOfTruncl) {
-  std::vector<real> xs = {
-      0.0L,     0.3L,          0.5L,           1.5L,      2.5L,
-      7.0L,     0x1p62L,       0x1p63L - 0.5L, 0x1p63L,   1e30L,
-      LDBL_MAX, LDBL_TRUE_MIN, LDBL_MIN,       HUGE_VALL, std::numeric_limits<real>::quiet_NaN()};
-  for (real whole = 1.0L; whole < 0x1p64L; whole *= 3.0L) {
-    for (real x : {whole, nextafterl(whole, 0.0L), nextafterl(whole, HUGE_VALL), whole + 0.5L})
-      xs.push_back(x);
-  }
-  std::mt19937_64 random(21);
-  std::uniform_real_distribution<double> cycles(0.0, 8.0);
-  for (int i = 0; i < 10000; ++i)
-    xs.push_back(static_cast<real>(cycles(random)) * (1.0L + 0x1p-40L));
-  for (real x : xs) {
-    for (real signed_x : {x, -x}) {
-      EXPECT_TRUE(same_bits(whole_part(signed_x), truncl(signed_x)))
-          << static_cast<double>(signed_x);
-    }
-  }
-}
-
 TEST(HydroWindow, StrictlyBetween45And630Degrees) {
   const struct {
     real phi_cycle;

@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -193,7 +194,28 @@ Field integrator_work(const char* name, auto Model::*member) {
   return f;
 }
 
-std::vector<Field> model_fields() {
+// The evaluation's cache of the cycle's start, part by part: the flags at its end leave padding
+// inside it, which a copy need not carry, so it is padding here as between the record's fields.
+// The 128-bit values are compared whole (an alignment below a real's says so to same_model).
+std::vector<Field> cycle_shift_parts() {
+  using crmath::AngleShift;
+  using crmath::FixedAngle;
+  const std::size_t at = offset_of(&Model::cycle_shift), fixed = at + offsetof(AngleShift, fixed);
+  auto part = [](const char* name, std::size_t offset, std::size_t size, std::size_t align) {
+    return Field{name, offset, size, align, {}};
+  };
+  constexpr std::size_t wide = sizeof(FixedAngle::sin_x);
+  return {part("cycle_shift.c", at + offsetof(AngleShift, c), sizeof(real), alignof(real)),
+          part("cycle_shift.sin_x", fixed + offsetof(FixedAngle, sin_x), wide, 8),
+          part("cycle_shift.cos_x", fixed + offsetof(FixedAngle, cos_x), wide, 8),
+          part("cycle_shift.sin_2x", fixed + offsetof(FixedAngle, sin_2x), wide, 8),
+          part("cycle_shift.cos_2x", fixed + offsetof(FixedAngle, cos_2x), wide, 8),
+          part("cycle_shift.flags", fixed + offsetof(FixedAngle, sin_x_neg),
+               offsetof(FixedAngle, valid) + sizeof(bool) - offsetof(FixedAngle, sin_x_neg), 1)};
+}
+
+// The record's own fields; model_fields adds the cache's parts.
+std::vector<Field> record_fields() {
   Field options = field("options", &Model::options);
   options.perturbations = {
       [](Model& m) {
@@ -264,6 +286,13 @@ std::vector<Field> model_fields() {
           integrator_work("k_stage", &Model::k_stage),
           integrator_work("last_evaluation", &Model::last_evaluation),
           integrator_work("reservoirs", &Model::reservoirs)};
+}
+
+std::vector<Field> model_fields() {
+  std::vector<Field> fields = record_fields();
+  for (const Field& f : cycle_shift_parts())
+    fields.push_back(f);
+  return fields;
 }
 
 std::vector<Field> fields_by_offset() {

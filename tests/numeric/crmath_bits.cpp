@@ -1,6 +1,7 @@
 // The bits the correctly rounded functions give over a fixed sample, for comparing two builds
 // (the Windows one has no MPFR to check them against, so it is held to the bits of this one):
-//   crmath_bits [COUNT]          per function and sample, the count and a hash of every result
+//   crmath_bits [COUNT]          per function and sample, the count and a hash of every result,
+//                                then the same of the forms that share one reduction
 //   crmath_bits COUNT --every    every argument and result, one line each
 // The arguments come from their bits alone, by a generator of our own, so that every build
 // draws the same ones: the model's ranges, the whole domain and the committed hard cases.
@@ -111,6 +112,32 @@ void take(Sample& s, real x, bool every) {
   }
 }
 
+// The forms that share one reduction: sin and cos of x and 2x, cos of x and 2x, and the cosines
+// of a difference y = x - c and of 2y, with c a whole number of the engine's cycles and x within
+// the next one; each sample hashes every result of the form.
+void take_forms(Generator& g, long count, const char* what, bool domain) {
+  Hash hash;
+  long results = 0;
+  auto add = [&](real v) {
+    hash.add(to_bits(v));
+    ++results;
+  };
+  for (long i = 0; i < count; ++i) {
+    const real x = domain ? domain_argument(Function::sin, g) : model_argument(Function::sin, g);
+    const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+    const crmath::Cosines c = crmath::cos_and_double(x);
+    for (real v : {t.sin_x, t.cos_x, t.sin_2x, t.cos_2x, c.cos_x, c.cos_2x})
+      add(v);
+    const real start = static_cast<real>(1 + g() % 64) * 12.566372L;
+    const real angle = start + 12.566372L * static_cast<real>(g() >> 11) * 0x1p-53L;
+    const crmath::Cosines d = crmath::cos_and_double_of_difference(
+        angle, crmath::sincos_and_double(angle).fixed, crmath::angle_shift(start), angle - start);
+    add(d.cos_x);
+    add(d.cos_2x);
+  }
+  std::printf("forms %s %ld %016llx\n", what, results, static_cast<unsigned long long>(hash.h));
+}
+
 }  // namespace
 }  // namespace motorlab
 
@@ -137,6 +164,11 @@ int main(int argc, char** argv) {
       std::printf("%s %s %ld %016llx\n", name(f), s->what, s->count,
                   static_cast<unsigned long long>(s->hash.h));
     }
+  }
+  if (!every) {
+    Generator g{0x666f726d73ULL};
+    take_forms(g, count / 8, "model", false);
+    take_forms(g, count / 8, "domain", true);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

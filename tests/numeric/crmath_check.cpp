@@ -2,6 +2,8 @@
 //   crmath_check verify [N] [THREADS]   N arguments per function (default 10^7), half over the
 //       model's ranges and half over the whole domain, against GNU MPFR; prints the counts and
 //       exits 1 on any difference
+//       (sin and cos also by sincos, by the forms that take 2x from x's reduction, and cos by the
+//       cosines of a difference from those of its two angles)
 //   crmath_check search [N] [THREADS] [FUNCTION]   N arguments per function (or only FUNCTION:
 //       sin, cos, exp, log) and range: prints, as lines of
 //       tests/crmath_hard_cases.inc, the 12 per function and range whose exact value lies
@@ -59,10 +61,28 @@ double midpoint_distance(Function f, real x) {
   return out;
 }
 
+// An angle c and an angle x for the cosines of x - c: as the engine's cycles give them (c a
+// whole number of cycles of 12.566372 rad, x within the next cycle) or, from the argument a of
+// the check, c = |a| and x from c/3 to 3c, exact differences and inexact ones.
+struct Difference {
+  real x, c;
+};
+Difference difference_arguments(real a, std::mt19937_64& gen) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const real u = static_cast<real>(unit(gen)) + static_cast<real>(gen() >> 11) * 0x1p-106L;
+  if (gen() & 1) {
+    const real c = static_cast<real>(1 + gen() % 64) * 12.566372L;
+    return {c + 12.566372L * u, c};
+  }
+  const real c = std::fabs(a);
+  const real x = c * (1.0L / 3.0L + (8.0L / 3.0L) * u);
+  return {std::isfinite(x) ? x : c, c};
+}
+
 int verify(long n, int threads) {
   int status = 0;
   for (Function f : functions) {
-    std::atomic<long> wrong{0}, wrong_pair{0}, checked{0};
+    std::atomic<long> wrong{0}, wrong_pair{0}, wrong_double{0}, wrong_difference{0}, checked{0};
     std::mutex print;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
@@ -70,7 +90,7 @@ int verify(long n, int threads) {
         use_80_bit_range();
         crmath::set_arithmetic_state();
         std::mt19937_64 gen(1000 * static_cast<unsigned>(f) + static_cast<unsigned>(t));
-        long local_wrong = 0, local_pair = 0, local = 0;
+        long local_wrong = 0, local_pair = 0, local_double = 0, local_difference = 0, local = 0;
         for (long i = t; i < n; i += threads) {
           const real x = (i & 1) ? domain_argument(f, gen) : model_argument(f, gen);
           const real want = correct(f, x);
@@ -83,12 +103,45 @@ int verify(long n, int threads) {
             }
           }
           if (f == Function::sin || f == Function::cos) {
+            const bool sine = f == Function::sin;
             const crmath::SinCos sc = crmath::sincos(x);
-            if (!same_bits(f == Function::sin ? sc.sin : sc.cos, got)) ++local_pair;
+            if (!same_bits(sine ? sc.sin : sc.cos, got)) ++local_pair;
+            // The forms that take 2x from the reduction of x, against MPFR at 2x.
+            const real want_2x = correct(f, 2.0L * x);
+            const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+            bool double_ok = same_bits(sine ? t.sin_x : t.cos_x, got) &&
+                             same_bits(sine ? t.sin_2x : t.cos_2x, want_2x);
+            if (!sine) {
+              const crmath::Cosines c = crmath::cos_and_double(x);
+              double_ok = double_ok && same_bits(c.cos_x, got) && same_bits(c.cos_2x, want_2x);
+              // The cosines of a difference x + d - x, from those of x + d and x.
+              const Difference d = difference_arguments(x, gen);
+              const real y = d.x - d.c;
+              const crmath::Cosines of_y = crmath::cos_and_double_of_difference(
+                  d.x, crmath::sincos_and_double(d.x).fixed, crmath::angle_shift(d.c), y);
+              if (!same_bits(of_y.cos_x, correct(f, y)) ||
+                  !same_bits(of_y.cos_2x, correct(f, 2.0L * y))) {
+                if (local_difference++ < 5) {
+                  std::lock_guard lock(print);
+                  std::printf("  cos of %La - %La and of its double: %La %La\n", d.x, d.c,
+                              of_y.cos_x, of_y.cos_2x);
+                }
+              }
+            }
+            if (!double_ok) {
+              if (local_double++ < 5) {
+                std::lock_guard lock(print);
+                std::printf("  %s of %La and of its double: %La %La, correctly rounded %La\n",
+                            name(f), x, sine ? t.sin_x : t.cos_x, sine ? t.sin_2x : t.cos_2x,
+                            want_2x);
+              }
+            }
           }
         }
         wrong += local_wrong;
         wrong_pair += local_pair;
+        wrong_double += local_double;
+        wrong_difference += local_difference;
         checked += local;
       });
     for (auto& th : pool)
@@ -98,9 +151,14 @@ int verify(long n, int threads) {
         "%ld differ from MPFR%s\n",
         name(f), checked.load(), (checked.load() + 1) / 2, checked.load() / 2, wrong.load(),
         (f == Function::sin || f == Function::cos)
-            ? (", sincos differs " + std::to_string(wrong_pair.load())).c_str()
+            ? (", sincos differs " + std::to_string(wrong_pair.load()) +
+               ", the double-angle forms (x and 2x) differ " + std::to_string(wrong_double.load()) +
+               (f == Function::cos ? ", the cosines of a difference (y and 2y) differ " +
+                                         std::to_string(wrong_difference.load())
+                                   : ""))
+                  .c_str()
             : "");
-    if (wrong || wrong_pair) status = 1;
+    if (wrong || wrong_pair || wrong_double || wrong_difference) status = 1;
   }
   return status;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/numeric/crmath_oracle.h"
 
@@ -81,6 +82,114 @@ TEST_F(Crmath, SincosGivesTheBitsOfSinAndCos) {
     ASSERT_TRUE(same_bits(sc.sin, crmath::sin(x))) << hex(x);
     ASSERT_TRUE(same_bits(sc.cos, crmath::cos(x))) << hex(x);
   }
+}
+
+// Where 2x is taken from the reduction of x, and at the edges where it is not: next to the zeros
+// of sin 2x and cos 2x (multiples of pi/4, where the double-angle values lose their relative
+// precision), where x is too small to be reduced but 2x is not, where 2x overflows, and the
+// special values.
+TEST_F(Crmath, TheDoubleAngleFormsGiveTheBitsOfSinAndCosAtXAnd2X) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  std::vector<real> xs = {
+      0x1.921fb54442d18469p-1L,
+      0x1.921fb54442d1846ap-1L,
+      -0x1.921fb54442d18469p-1L,
+      0x1.921fb54442d18469p+0L,
+      0x1.2d97c7f3321d234fp+1L,
+      0x1.921fb54442d18469p+1L,
+      0x1.f6a7a2955385e583p+1L,
+      0x1.921fb54442d18469p+6L,
+      0x1p-33L,
+      0x1.8p-33L,
+      -0x1.fffffffffffffffep-33L,
+      0x1p-32L,
+      0x1.fffffffffffffffep+16382L,
+      0x1p+16383L,
+      -0x1.fffffffffffffffep+16383L,
+      inf,
+      -inf,
+      std::numeric_limits<real>::quiet_NaN(),
+      0.0L,
+      -0.0L,
+      12.566372L,
+      -0x1p-16445L,
+  };
+  std::mt19937_64 gen(21);
+  for (int i = 0; i < 20000; ++i)
+    xs.push_back((i & 1) ? domain_argument(Function::sin, gen)
+                         : model_argument(Function::sin, gen));
+  auto same = [](real a, real b) { return std::isnan(a) ? std::isnan(b) : same_bits(a, b); };
+  for (const real x : xs) {
+    SCOPED_TRACE(hex(x));
+    const crmath::SinCos at_x = crmath::sincos(x), at_2x = crmath::sincos(2.0L * x);
+    const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+    ASSERT_TRUE(same(t.sin_x, at_x.sin) && same(t.cos_x, at_x.cos));
+    ASSERT_TRUE(same(t.sin_2x, at_2x.sin) && same(t.cos_2x, at_2x.cos))
+        << hex(t.sin_2x) << " " << hex(t.cos_2x);
+    const crmath::Cosines c = crmath::cos_and_double(x);
+    ASSERT_TRUE(same(c.cos_x, at_x.cos) && same(c.cos_2x, at_2x.cos));
+    if (std::isfinite(2.0L * x)) {
+      ASSERT_TRUE(same_bits(t.sin_2x, correct(Function::sin, 2.0L * x)));
+      ASSERT_TRUE(same_bits(t.cos_2x, correct(Function::cos, 2.0L * x)));
+    }
+  }
+}
+
+// The cosines of y = x - c from those of x and c: the engine's cycle starts (multiples of its
+// period) with angles across the next cycle, next to the zeros of cos y and cos 2y, at the ends
+// of the exact subtraction (c/2 and 2c) and just past them, y = 0, and angles that take none of
+// the reduction (special values, the default shift of 0).
+TEST_F(Crmath, TheCosinesOfADifferenceGiveTheBitsOfCosAtYAnd2Y) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  constexpr real period = 12.566372L;
+  struct Case {
+    real x, c;
+  };
+  std::vector<Case> cases = {
+      {2.0L * period, period},
+      {2.0L * period + 0x1p-40L, period},
+      {2.0L * period + 0x1.0000000000000002p-40L, period},
+      {period + 0x1.921fb54442d18469p+0L, period},
+      {period + 0x1.921fb54442d18469p-1L, period},
+      {3.0L * period + 0x1.2d97c7f3321d234fp+1L, 3.0L * period},
+      {period / 2.0L, period},
+      {std::nextafter(period / 2.0L, 0.0L), period},
+      {std::nextafter(2.0L * period, inf), period},
+      {1.0L, 0x1p-40L},
+      {0x1.8p+16383L, 0x1p+16383L},
+      {inf, period},
+      {std::numeric_limits<real>::quiet_NaN(), period},
+      {period, 0.0L},
+      {period, -period},
+  };
+  std::mt19937_64 gen(22);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 1; k <= 16; ++k)
+    for (int i = 0; i < 1000; ++i)
+      cases.push_back({k * period + period * static_cast<real>(unit(gen)), k * period});
+  auto same = [](real a, real b) { return std::isnan(a) ? std::isnan(b) : same_bits(a, b); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.x) + " - " + hex(c.c));
+    const real y = c.x - c.c;
+    const crmath::Cosines want = crmath::cos_and_double(y);
+    const crmath::Cosines got = crmath::cos_and_double_of_difference(
+        c.x, crmath::sincos_and_double(c.x).fixed, crmath::angle_shift(c.c), y);
+    ASSERT_TRUE(same(got.cos_x, want.cos_x) && same(got.cos_2x, want.cos_2x))
+        << hex(got.cos_x) << " " << hex(got.cos_2x);
+    if (std::isfinite(2.0L * y)) {
+      ASSERT_TRUE(same_bits(got.cos_x, correct(Function::cos, y)));
+      ASSERT_TRUE(same_bits(got.cos_2x, correct(Function::cos, 2.0L * y)));
+    }
+  }
+  // The shift a value-initialised record holds, and a y that is not the difference.
+  const crmath::Cosines from_zero = crmath::cos_and_double_of_difference(
+      period, crmath::sincos_and_double(period).fixed, crmath::AngleShift{}, period);
+  EXPECT_TRUE(same_bits(from_zero.cos_x, crmath::cos(period)));
+  const crmath::Cosines other = crmath::cos_and_double_of_difference(
+      2.5L * period, crmath::sincos_and_double(2.5L * period).fixed,
+      crmath::angle_shift(2.0L * period), 0.25L);
+  EXPECT_TRUE(same_bits(other.cos_x, crmath::cos(0.25L)));
+  EXPECT_TRUE(same_bits(other.cos_2x, crmath::cos(0.5L)));
 }
 
 TEST_F(Crmath, HardCasesAreCorrectlyRoundedByBothMethods) {
@@ -240,6 +349,40 @@ TEST_F(Crmath, PowersAreExpOfTheProductWithTheLogarithmAndZeroToAPositivePowerIs
   EXPECT_TRUE(std::isnan(crmath::power(-2.0L, 0.5L)));
   EXPECT_EQ(std::fetestexcept(fault_flags), FE_INVALID);
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+TEST_F(Crmath, TruncGivesTheBitsOfTruncl) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  std::vector<real> xs = {0.0L,
+                          -0.0L,
+                          0.5L,
+                          -0.5L,
+                          1.0L,
+                          1.5L,
+                          2.5L,
+                          -2.5L,
+                          0x1p-16445L,
+                          -0x1p-16445L,
+                          0x1p62L + 0.5L,
+                          0x1p63L - 0.5L,
+                          -0x1p63L + 0.5L,
+                          0x1p63L,
+                          0x1p63L + 1.0L,
+                          0x1p64L,
+                          0x1.fffffffffffffffep+16383L,
+                          inf,
+                          -inf,
+                          std::nextafter(1.0L, 0.0L),
+                          std::nextafter(-1.0L, 0.0L)};
+  std::mt19937_64 gen(63);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t sig = gen() | (std::uint64_t{1} << 63);
+    const auto e = static_cast<std::uint16_t>(16383 - 4 + gen() % 72);  // 2^-4 to 2^68
+    xs.push_back(from_bits(sig, static_cast<std::uint16_t>(e | ((gen() & 1) ? 0x8000 : 0))));
+  }
+  for (const real x : xs)
+    ASSERT_TRUE(same_bits(crmath::trunc(x), truncl(x))) << hex(x);
+  EXPECT_TRUE(std::isnan(crmath::trunc(std::numeric_limits<real>::quiet_NaN())));
 }
 
 TEST_F(Crmath, TheArithmeticStateIsRoundToNearestAnd64BitPrecision) {
