@@ -303,7 +303,7 @@ TEST(Journal, CopiesWithTheUsersSeparator) {
 // title, rows removed by Delete, Очистить asking while rows are unsaved.
 TEST(Journal, IsAReportTableThatSortsAndLosesRowsOnlyWhenAsked) {
   Station s("motorlab-8");
-  for (const QString& text : {"1,5", "abc", "-2"})
+  for (const char* text : {"1,5", "abc", "-2"})
     s.press(text);
   s.form.show_journal();
   JournalWindow* journal = s.form.journal_window();
