@@ -27,6 +27,11 @@ const QLocale comma_locale(QLocale::Russian, QLocale::Russia);
 struct Station {
   explicit Station(SeriesTexts answer) : form(testing::station("motorlab-8"), comma_locale) {
     form.report_error = [this](const QString& message) { errors << message; };
+    // A close with the series' rows unsaved asks first; "Не сохранять", with no box.
+    form.ask = [this](const Question&) -> std::size_t {
+      ++questions;
+      return drop_rows;
+    };
     form.ask_series = [this, answer](const SeriesDialog& d) -> std::optional<SeriesTexts> {
       asked.push_back(d);
       return answer;
@@ -43,6 +48,7 @@ struct Station {
   TForm1 form;
   QStringList errors;
   std::vector<SeriesDialog> asked;
+  int questions = 0;
 };
 
 QStringList grid(real from, real to, int count) {
