@@ -153,7 +153,13 @@ class TForm1::View final : public StationView {
  public:
   explicit View(TForm1& form) : form_(form) {}
 
-  void set_start_enabled(bool enabled) override { form_.Button1->setEnabled(enabled); }
+  // Disabled with the focus, Start would hand it on to the list, which would paint itself
+  // focused and, when the run's end gives Start its focus back, unfocused again: the window
+  // itself holds it meanwhile.
+  void set_start_enabled(bool enabled) override {
+    if (!enabled && form_.Button1->hasFocus()) form_.setFocus(Qt::OtherFocusReason);
+    form_.Button1->setEnabled(enabled);
+  }
   void clear_results() override { form_.ClearResults(); }
   void show_response(const std::string& text) override {
     form_.ListBox1->addItem(QString::fromStdString(text));
