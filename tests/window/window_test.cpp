@@ -382,6 +382,31 @@ TEST(Window, TheEmptyChartIsOnTheScreenBeforeTheRunsFirstPoint) {
   EXPECT_GT(curve_pixels_on_screen(), 1000);  // and the new run's curve when it has ended
 }
 
+// The response is on the screen with the run's end: one pass of the event loop after Start
+// paints its line, as it clears it when the next run starts. The text's dark pixels inside the
+// list tell.
+TEST(Window, TheResponseIsOnTheScreenWhenTheRunEnds) {
+  Station s("motorlab-8");
+  const auto dark_pixels_in_list = [&] {
+    const QImage shot = s.form.screen()->grabWindow(s.form.winId()).toImage();
+    const double dpr = shot.devicePixelRatio();
+    const QRect list = s.form.ListBox1->geometry().adjusted(3, 3, -3, -3);
+    int n = 0;
+    for (int y = static_cast<int>(list.top() * dpr); y < (list.bottom() + 1) * dpr; ++y)
+      for (int x = static_cast<int>(list.left() * dpr); x < (list.right() + 1) * dpr; ++x)
+        n += qGray(shot.pixel(x, y)) < 100;
+    return n;
+  };
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dark_pixels_in_list(), 0);
+  for (int run = 0; run < 2; ++run) {
+    s.form.Button1->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(dark_pixels_in_list(), 20) << "run " << run;
+    ASSERT_EQ(s.list_lines(), QStringList{motorlab_8_response(',')});
+  }
+}
+
 // Between refreshes the window is still serviced, but the chart waits; the run's end always
 // brings every point.
 TEST(Window, TheChartTakesPointsAtMostEveryRefreshInterval) {

@@ -153,10 +153,19 @@ class TForm1::View final : public StationView {
  public:
   explicit View(TForm1& form) : form_(form) {}
 
-  void set_start_enabled(bool enabled) override { form_.Button1->setEnabled(enabled); }
+  // Disabled with the focus, Start would hand it on to the list, which would paint itself
+  // focused and, when the run's end gives Start its focus back, unfocused again: the window
+  // itself holds it meanwhile.
+  void set_start_enabled(bool enabled) override {
+    if (!enabled && form_.Button1->hasFocus()) form_.setFocus(Qt::OtherFocusReason);
+    form_.Button1->setEnabled(enabled);
+  }
   void clear_results() override { form_.ClearResults(); }
+  // The list would lay its new line out at a later pass of the event loop and only then ask
+  // for its paint: laid out now, the line is on the screen with the rest of the run's end.
   void show_response(const std::string& text) override {
     form_.ListBox1->addItem(QString::fromStdString(text));
+    form_.ListBox1->doItemsLayout();
   }
 
   // The chart's width, not the plot area's (which depends on the axis labels), gives the same
@@ -468,10 +477,11 @@ void TForm1::build_chart() {
 
 // The axes keep their ranges until the new run's points arrive: fitting them to nothing would
 // show an empty picture on other scales for a moment. Only the plot area changes, so only it is
-// repainted.
+// repainted. The list goes first, so that the repaint, which brings every part of the window
+// waiting for one up to date, shows it empty too, and not its last line once more.
 void TForm1::ClearResults() {
-  Chart1->clear_curves_now();
   ListBox1->clear();
+  Chart1->clear_curves_now();
 }
 
 void TForm1::show_status(const QString& text) {
