@@ -140,7 +140,7 @@ TEST(ChartLayout, TitleLinesMarksAndLegend) {
   c.title.push_back("ДВС 8: диаметр 0,0368 м → масса 0,5 г");
   c.curves.push_back(ChartCurve{{{0.1, 0.2}, {0.2, 0.3}}, {0, 0, 255}, 2, "0,03"});
   c.curves.front().label = "0,0368";
-  c.marks.push_back(ChartMark{{0.28, 0.52}, "0,52", {0, 0, 0}});
+  c.marks.push_back(ChartMark{{0.28, 0.52}, "0,52", {0, 0, 0}, ""});
   c.legend = true;
   const ChartDrawing d = lay_out_chart(c, 577, 302, 0.8, measure);
   const std::vector<Text> texts = items_of<Text>(d);
