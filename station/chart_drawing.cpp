@@ -166,9 +166,11 @@ bool holds(const PixelRect& outer, const PixelRect& inner) {
          inner.bottom() <= outer.bottom();
 }
 
-// The chart laid out with `gaps`, or nothing when its plot would be smaller than the least.
+// The chart laid out with `gaps` and each title line in at most `title_lines` lines (none: no
+// title), or nothing when its plot would be smaller than the least.
 std::optional<ChartDrawing> laid_out(const ChartDescription& chart, double width, double height,
-                                     double scale, const MeasureText& measure, const Gaps& gap) {
+                                     double scale, const MeasureText& measure, const Gaps& gap,
+                                     std::size_t title_lines) {
   const ChartLook& look = chart.look;
   const ChartFont title_font = face(look, look.title_height, scale);
   const ChartFont subtitle_font = face(look, look.subtitle_height, scale);
@@ -186,10 +188,11 @@ std::optional<ChartDrawing> laid_out(const ChartDescription& chart, double width
   // The title, centred across the panel, each of its lines wrapped in two where it is wider.
   double top = gap.top * scale;
   const double title_width = width - 2 * std::max(edge, gap.left * scale);
-  for (std::size_t i = 0; i < chart.title.size(); ++i) {
+  const std::size_t title_count = title_lines == 0 ? 0 : chart.title.size();
+  for (std::size_t i = 0; i < title_count; ++i) {
     const ChartFont& font = i == 0 ? title_font : subtitle_font;
     const std::vector<std::string> lines =
-        wrapped_text(chart.title[i], title_width, 2, font, measure);
+        wrapped_text(chart.title[i], title_width, title_lines, font, measure);
     for (std::size_t j = 0; j < lines.size(); ++j) {
       const TextMetrics m = measure(font, lines[j]);
       d.items.push_back(Text{{width / 2, top + m.ascent},
@@ -199,12 +202,12 @@ std::optional<ChartDrawing> laid_out(const ChartDescription& chart, double width
                              HAlign::centre,
                              VAlign::baseline,
                              0});
-      const bool last = i + 1 == chart.title.size() && j + 1 == lines.size();
+      const bool last = i + 1 == title_count && j + 1 == lines.size();
       top += line_height(m) + (last ? 0 : 2 * scale);
     }
   }
   const TextMetrics label_line = measure(label_font, "0");
-  top += chart.title.empty() ? line_height(label_line) / 2 : gap.title * scale;
+  top += title_count == 0 ? line_height(label_line) / 2 : gap.title * scale;
 
   // Below the plot: tick marks, their labels, the x title; left of it the y title (read
   // upwards) and the labels, right aligned.
@@ -483,9 +486,14 @@ ChartDrawing too_small(const ChartDescription& chart, double width, double heigh
 
 ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double height, double scale,
                            const MeasureText& measure) {
-  for (double shrink : {1.0, 0.5, 0.25}) {
+  // Smaller gaps first, then a title in one line, then none: the axis titles say the same.
+  const struct {
+    double shrink;
+    std::size_t title_lines;
+  } tries[] = {{1, 2}, {0.5, 2}, {0.25, 2}, {0.25, 1}, {0.25, 0}};
+  for (const auto& t : tries) {
     if (std::optional<ChartDrawing> d =
-            laid_out(chart, width, height, scale, measure, gaps_of(shrink)))
+            laid_out(chart, width, height, scale, measure, gaps_of(t.shrink), t.title_lines))
       return std::move(*d);
   }
   return too_small(chart, width, height, scale, measure);

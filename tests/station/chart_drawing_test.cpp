@@ -274,6 +274,14 @@ TEST(ChartLayout, LongTextsWrapShortenOrEndInAnEllipsis) {
   const std::vector<Text> small = items_of<Text>(lay_out_chart(c, 200, 150, 1, measure));
   EXPECT_NE(text_of(small, "Масса свежего"), nullptr);
   EXPECT_NE(text_of(small, "заряда (Y) в зав…"), nullptr);
+
+  // Lower still, the title in one line, then none: the axis titles name the same quantities.
+  const std::vector<Text> low = items_of<Text>(lay_out_chart(c, 300, 110, 1, measure));
+  EXPECT_NE(text_of(low, "Масса свежего заряда (Y) в…"), nullptr);
+  const std::vector<Text> lower = items_of<Text>(lay_out_chart(c, 300, 100, 1, measure));
+  for (const Text& t : lower)
+    EXPECT_FALSE(t.text.starts_with("Масса свежего заряда (Y)")) << t.text;
+  EXPECT_NE(text_of(lower, c.x_title), nullptr);
 }
 
 // Too small for a plot: the panel, its frame and a note, nothing else.
