@@ -66,6 +66,11 @@ std::optional<AxisScale> readable_axis_scale(double low, double high, int interv
   return axis_scale(low, high, intervals);
 }
 
+AxisScale with_intervals(const AxisScale& axis, int intervals) {
+  const Tick tick = tick_of(axis.high - axis.low, std::max(1, intervals));
+  return AxisScale{axis.low, axis.high, tick.step, std::max(0, -tick.exponent)};
+}
+
 ChartAxes readable_chart_axes(const ChartBounds& b) {
   return ChartAxes{readable_axis_scale(b.min_x, b.max_x, x_axis_intervals, 0),
                    readable_axis_scale(b.min_y, b.max_y, y_axis_intervals, 0.05)};

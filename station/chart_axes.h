@@ -35,6 +35,10 @@ std::optional<AxisScale> axis_scale(double low, double high, int intervals);
 
 ChartAxes chart_axes(const ChartBounds& bounds);
 
+// `axis` over the same range with the tick step (and label decimals) that cuts it into at most
+// about `intervals` pieces: fewer ticks where their labels have no room.
+AxisScale with_intervals(const AxisScale& axis, int intervals);
+
 // The axis a reader of a station's chart wants over data in [low, high]: from 0 when the data
 // begin at or near it (within a tenth of their span: a run begins at time 0, a temperature near
 // the ambient one), labelled there, and with `headroom` of the span above the highest value, so

@@ -79,13 +79,104 @@ std::vector<AxisTick> axis_ticks(const AxisScale& axis, NumberFormat format) {
   return ticks;
 }
 
-ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double height, double scale,
-                           const MeasureText& measure) {
+std::string elided_text(const std::string& text, double max_width, const ChartFont& font,
+                        const MeasureText& measure) {
+  if (measure(font, text).width <= max_width) return text;
+  static const std::string ellipsis = "…";
+  std::string head = text;
+  while (!head.empty()) {
+    // The last whole UTF-8 character off the end, and the spaces before it.
+    std::size_t start = head.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(head[start]) & 0xC0) == 0x80)
+      --start;
+    head.resize(start);
+    while (!head.empty() && head.back() == ' ')
+      head.pop_back();
+    if (measure(font, head + ellipsis).width <= max_width) return head + ellipsis;
+  }
+  return measure(font, ellipsis).width <= max_width ? ellipsis : std::string();
+}
+
+std::vector<std::string> wrapped_text(const std::string& text, double max_width,
+                                      std::size_t max_lines, const ChartFont& font,
+                                      const MeasureText& measure) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t space = std::min(text.find(' ', at), text.size());
+    if (space > at) words.push_back(text.substr(at, space - at));
+    at = space + 1;
+  }
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+  while (next < words.size() && lines.size() + 1 < max_lines) {
+    std::string line = words[next++];
+    while (next < words.size() && measure(font, line + ' ' + words[next]).width <= max_width)
+      line += ' ' + words[next++];
+    lines.push_back(elided_text(line, max_width, font, measure));
+  }
+  if (next < words.size()) {
+    std::string rest = words[next++];
+    while (next < words.size())
+      rest += ' ' + words[next++];
+    lines.push_back(elided_text(rest, max_width, font, measure));
+  }
+  return lines;
+}
+
+namespace {
+
+// The gaps round the plot and between its texts in design pixels, all shrunk alike on a chart
+// too small for them.
+struct Gaps {
+  double top, bottom, left, right, title, axis_title, y_title;
+};
+
+Gaps gaps_of(double shrink) {
+  return Gaps{top_margin * shrink,   bottom_margin * shrink, left_margin * shrink,
+              right_margin * shrink, title_gap * shrink,     axis_title_gap * shrink,
+              y_title_gap * shrink};
+}
+
+// The least plot worth drawing, in design pixels.
+constexpr double least_plot_width = 48, least_plot_height = 32;
+
+// The ticks of `axis` whose labels have room: `fits` says so of a set of them; the scale's own
+// step first, then ever larger round steps, down to about one interval across the axis.
+template <class Fits>
+std::vector<AxisTick> fitting_ticks(const AxisScale& axis, NumberFormat format, Fits fits) {
+  std::vector<AxisTick> ticks = axis_ticks(axis, format);
+  if (fits(ticks, axis)) return ticks;
+  double step = axis.tick_interval;
+  for (int intervals = 10; intervals >= 1; --intervals) {
+    const AxisScale wider = with_intervals(axis, intervals);
+    if (!(wider.tick_interval > step)) continue;
+    step = wider.tick_interval;
+    ticks = axis_ticks(wider, format);
+    if (fits(ticks, wider)) return ticks;
+  }
+  return ticks;
+}
+
+bool inside_rect(PixelPoint p, const PixelRect& r) {
+  return p.x >= r.x && p.x <= r.right() && p.y >= r.y && p.y <= r.bottom();
+}
+
+bool holds(const PixelRect& outer, const PixelRect& inner) {
+  return inner.x >= outer.x && inner.right() <= outer.right() && inner.y >= outer.y &&
+         inner.bottom() <= outer.bottom();
+}
+
+// The chart laid out with `gaps` and each title line in at most `title_lines` lines (none: no
+// title), or nothing when its plot would be smaller than the least.
+std::optional<ChartDrawing> laid_out(const ChartDescription& chart, double width, double height,
+                                     double scale, const MeasureText& measure, const Gaps& gap,
+                                     std::size_t title_lines) {
   const ChartLook& look = chart.look;
   const ChartFont title_font = face(look, look.title_height, scale);
   const ChartFont subtitle_font = face(look, look.subtitle_height, scale);
   const ChartFont axis_title_font = face(look, look.axis_title_height, scale);
   const ChartFont label_font = face(look, look.label_height, scale);
+  const double edge = 4 * scale;  // the least room between a text and the chart's edge
 
   ChartDrawing d;
   d.width = width;
@@ -94,52 +185,83 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
   if (look.panel_border)
     d.items.push_back(RectOutline{{0.5, 0.5, width - 1, height - 1}, look.frame, 1});
 
-  // The title, centred across the panel.
-  double top = top_margin * scale;
-  for (std::size_t i = 0; i < chart.title.size(); ++i) {
+  // The title, centred across the panel, each of its lines wrapped in two where it is wider.
+  double top = gap.top * scale;
+  const double title_width = width - 2 * std::max(edge, gap.left * scale);
+  const std::size_t title_count = title_lines == 0 ? 0 : chart.title.size();
+  for (std::size_t i = 0; i < title_count; ++i) {
     const ChartFont& font = i == 0 ? title_font : subtitle_font;
-    const TextMetrics m = measure(font, chart.title[i]);
-    d.items.push_back(Text{{width / 2, top + m.ascent},
-                           chart.title[i],
-                           font,
-                           look.title_colour,
-                           HAlign::centre,
-                           VAlign::baseline,
-                           0});
-    top += line_height(m) + (i + 1 < chart.title.size() ? 2 * scale : 0);
+    const std::vector<std::string> lines =
+        wrapped_text(chart.title[i], title_width, title_lines, font, measure);
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      const TextMetrics m = measure(font, lines[j]);
+      d.items.push_back(Text{{width / 2, top + m.ascent},
+                             lines[j],
+                             font,
+                             look.title_colour,
+                             HAlign::centre,
+                             VAlign::baseline,
+                             0});
+      const bool last = i + 1 == title_count && j + 1 == lines.size();
+      top += line_height(m) + (last ? 0 : 2 * scale);
+    }
   }
-  const std::vector<AxisTick> x_ticks =
-      chart.axes.x ? axis_ticks(*chart.axes.x, chart.number_format) : std::vector<AxisTick>{};
-  const std::vector<AxisTick> y_ticks =
-      chart.axes.y ? axis_ticks(*chart.axes.y, chart.number_format) : std::vector<AxisTick>{};
   const TextMetrics label_line = measure(label_font, "0");
-  top += chart.title.empty() ? line_height(label_line) / 2 : title_gap * scale;
+  top += title_count == 0 ? line_height(label_line) / 2 : gap.title * scale;
 
   // Below the plot: tick marks, their labels, the x title; left of it the y title (read
   // upwards) and the labels, right aligned.
   const TextMetrics x_title = measure(axis_title_font, chart.x_title);
-  const TextMetrics y_title = measure(axis_title_font, chart.y_title);
+  const double x_title_baseline = height - gap.bottom * scale - x_title.descent;
+  const double labels_top =
+      x_title_baseline - x_title.ascent - gap.axis_title * scale - line_height(label_line);
+  const double plot_bottom = std::floor(labels_top - (tick_length + label_gap) * scale);
+  const double plot_top = std::floor(top);
+  if (plot_bottom - plot_top < least_plot_height * scale) return std::nullopt;
+  const double plot_height = plot_bottom - plot_top;
+
+  // Labels up the axis a line and a little apart.
+  const auto y_fits = [&](const std::vector<AxisTick>&, const AxisScale& a) {
+    return plot_height * a.tick_interval / (a.high - a.low) >= line_height(label_line) + 2 * scale;
+  };
+  const std::vector<AxisTick> y_ticks =
+      chart.axes.y ? fitting_ticks(*chart.axes.y, chart.number_format, y_fits)
+                   : std::vector<AxisTick>{};
+  const std::string y_title_text =
+      elided_text(chart.y_title, plot_height, axis_title_font, measure);
+  const TextMetrics y_title = measure(axis_title_font, y_title_text);
   double widest_y_label = 0;
   for (const AxisTick& t : y_ticks)
     widest_y_label = std::max(widest_y_label, measure(label_font, t.label).width);
-  double last_x_label = 0;
-  if (!x_ticks.empty()) last_x_label = measure(label_font, x_ticks.back().label).width;
-
-  const double x_title_baseline = height - bottom_margin * scale - x_title.descent;
-  const double labels_top =
-      x_title_baseline - x_title.ascent - axis_title_gap * scale - line_height(label_line);
-  const double plot_bottom = std::floor(labels_top - (tick_length + label_gap) * scale);
-  const double y_title_left = left_margin * scale;
+  const double y_title_left = gap.left * scale;
   const double y_labels_right =
-      y_title_left + (chart.y_title.empty() ? 0 : line_height(y_title) + y_title_gap * scale) +
+      y_title_left + (y_title_text.empty() ? 0 : line_height(y_title) + gap.y_title * scale) +
       widest_y_label;
   const double plot_left = std::floor(y_labels_right + (tick_length + label_gap) * scale);
-  const double plot_right =
-      std::floor(width - std::max(right_margin * scale, last_x_label / 2 + 4 * scale));
-  const double plot_top = std::floor(top);
+  const auto right_of = [&](const std::vector<AxisTick>& ticks) {
+    const double last = ticks.empty() ? 0 : measure(label_font, ticks.back().label).width;
+    return std::floor(width - std::max(gap.right * scale, last / 2 + edge));
+  };
+
+  // Labels along the axis apart by a gap as wide as a digit, none beyond the chart's edges.
+  const auto x_fits = [&](const std::vector<AxisTick>& ticks, const AxisScale& a) {
+    const double right = right_of(ticks), span = a.high - a.low;
+    double last_end = 0;
+    for (const AxisTick& t : ticks) {
+      const double w = measure(label_font, t.label).width;
+      const double x = plot_left + (t.value - a.low) / span * (right - plot_left);
+      if (x - w / 2 < last_end || x + w / 2 > width) return false;
+      last_end = x + w / 2 + label_line.width;
+    }
+    return true;
+  };
+  const std::vector<AxisTick> x_ticks =
+      chart.axes.x ? fitting_ticks(*chart.axes.x, chart.number_format, x_fits)
+                   : std::vector<AxisTick>{};
+  const double plot_right = right_of(x_ticks);
+  if (plot_right - plot_left < least_plot_width * scale) return std::nullopt;
   // The frame's lines lie in the middle of the plot's outermost pixels.
-  const PixelRect plot{plot_left + 0.5, plot_top + 0.5, std::max(1.0, plot_right - plot_left),
-                       std::max(1.0, plot_bottom - plot_top)};
+  const PixelRect plot{plot_left + 0.5, plot_top + 0.5, plot_right - plot_left, plot_height};
 
   d.mapping.plot = plot;
   if (chart.axes.x) {
@@ -187,19 +309,25 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
                            VAlign::baseline,
                            0});
   }
-  if (!chart.x_title.empty()) {
-    d.items.push_back(Text{{plot.x + plot.width / 2, x_title_baseline},
-                           chart.x_title,
+  // The x title under the plot's middle, or as near it as the chart's edges let it be.
+  const std::string x_title_text =
+      elided_text(chart.x_title, width - 2 * edge, axis_title_font, measure);
+  if (!x_title_text.empty()) {
+    const double half = measure(axis_title_font, x_title_text).width / 2;
+    const double centre = std::clamp(plot.x + plot.width / 2, edge + half,
+                                     std::max(edge + half, width - edge - half));
+    d.items.push_back(Text{{centre, x_title_baseline},
+                           x_title_text,
                            axis_title_font,
                            look.title_colour,
                            HAlign::centre,
                            VAlign::baseline,
                            0});
   }
-  if (!chart.y_title.empty()) {
+  if (!y_title_text.empty()) {
     // Read upwards, its ascent towards the left: the baseline lies right of the middle.
     d.items.push_back(Text{{y_title_left + y_title.ascent, plot.y + plot.height / 2},
-                           chart.y_title,
+                           y_title_text,
                            axis_title_font,
                            look.title_colour,
                            HAlign::centre,
@@ -209,6 +337,7 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
 
   // The curves, over the grid, the first on top; without scales there is nothing to place them
   // on.
+  std::vector<PixelPoint> curve_points;
   if (chart.axes.x && chart.axes.y) {
     for (auto curve = chart.curves.rbegin(); curve != chart.curves.rend(); ++curve) {
       const ChartCurve& c = *curve;
@@ -216,42 +345,99 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
       line.points.reserve(c.points.size());
       for (const ChartPoint& p : c.points)
         line.points.push_back(map.to_pixels(p));
+      curve_points.insert(curve_points.end(), line.points.begin(), line.points.end());
       d.items.push_back(std::move(line));
     }
     for (const ChartMark& m : chart.marks) {
       const PixelPoint at = map.to_pixels(m.at);
       const double half = 3 * scale;
       d.items.push_back(FilledRect{{at.x - half, at.y - half, 2 * half, 2 * half}, m.colour});
-      // Beside the point, on the side with room, above it unless that leaves the plot.
-      const TextMetrics tm = measure(label_font, m.text);
-      const bool left = at.x + half + tm.width > plot.right();
-      const bool below = at.y - half - line_height(tm) < plot.y;
-      d.items.push_back(Text{{left ? at.x - 2 * half : at.x + 2 * half,
-                              below ? at.y + 2 * half + tm.ascent : at.y - 2 * half - tm.descent},
-                             m.text,
-                             label_font,
-                             m.colour,
-                             left ? HAlign::right : HAlign::left,
-                             VAlign::baseline,
-                             0});
+      if (m.text.empty()) continue;
+      // Beside the point inside the plot: right of it, else left, else over it; above it, else
+      // below; the short text where the full one has no room, cut where not even that has.
+      const PixelRect inner{plot.x + 1, plot.y + 1, plot.width - 2, plot.height - 2};
+      std::optional<Text> placed;
+      for (const std::string* text : {&m.text, &m.short_text}) {
+        if (text->empty() || placed) continue;
+        const TextMetrics tm = measure(label_font, *text);
+        const double lh = line_height(tm);
+        for (HAlign side : {HAlign::left, HAlign::right, HAlign::centre}) {
+          for (bool above : {true, false}) {
+            if (placed) continue;
+            const double left = side == HAlign::left    ? at.x + 2 * half
+                                : side == HAlign::right ? at.x - 2 * half - tm.width
+                                                        : at.x - tm.width / 2;
+            const double box_top = above ? at.y - 2 * half - lh : at.y + 2 * half;
+            if (!holds(inner, PixelRect{left, box_top, tm.width, lh})) continue;
+            const double anchor = side == HAlign::left    ? at.x + 2 * half
+                                  : side == HAlign::right ? at.x - 2 * half
+                                                          : at.x;
+            placed = Text{{anchor, box_top + tm.ascent},
+                          *text,
+                          label_font,
+                          m.colour,
+                          side == HAlign::left    ? HAlign::left
+                          : side == HAlign::right ? HAlign::right
+                                                  : HAlign::centre,
+                          VAlign::baseline,
+                          0};
+          }
+        }
+      }
+      if (!placed) {
+        const std::string& shortest = m.short_text.empty() ? m.text : m.short_text;
+        const std::string cut = elided_text(shortest, inner.width, label_font, measure);
+        const TextMetrics tm = measure(label_font, cut);
+        const double left = std::clamp(at.x - tm.width / 2, inner.x, inner.right() - tm.width);
+        const double lh = line_height(tm);
+        double box_top = at.y - 2 * half - lh;
+        if (box_top < inner.y) box_top = at.y + 2 * half;
+        box_top = std::clamp(box_top, inner.y, std::max(inner.y, inner.bottom() - lh));
+        if (!cut.empty() && lh <= inner.height)
+          placed = Text{{left, box_top + tm.ascent},
+                        cut,
+                        label_font,
+                        m.colour,
+                        HAlign::left,
+                        VAlign::baseline,
+                        0};
+      }
+      if (placed) d.items.push_back(std::move(*placed));
     }
   }
 
-  // The legend: a swatch and the label of each curve, in a white box at the plot's top right.
+  // The legend: a swatch and the label of each curve, in a white box at the plot's top right;
+  // right of the plot instead where it would hide the curves there and the chart has room.
   if (chart.legend && !chart.curves.empty()) {
     const double pad = 4 * scale, swatch = legend_swatch * scale;
+    const double label_room = std::max(0.0, width - 2 * edge - 3 * pad - swatch);
+    std::vector<std::string> labels;
     double widest = 0;
-    for (const ChartCurve& c : chart.curves)
-      widest = std::max(widest, measure(label_font, c.label).width);
-    const double row = line_height(label_line) + 2 * scale;
-    const PixelRect box{
-        std::floor(plot.right() - 2 * pad - swatch - pad - widest - 4 * scale) + 0.5,
-        std::floor(plot.y + 4 * scale) + 0.5, std::ceil(2 * pad + swatch + pad + widest),
-        std::ceil(2 * pad + row * static_cast<double>(chart.curves.size()))};
-    d.items.push_back(FilledRect{box, {255, 255, 255}});
-    d.items.push_back(RectOutline{box, look.ticks, 1});
-    double y = box.y + pad;
     for (const ChartCurve& c : chart.curves) {
+      labels.push_back(elided_text(c.label, label_room, label_font, measure));
+      widest = std::max(widest, measure(label_font, labels.back()).width);
+    }
+    const double row = line_height(label_line) + 2 * scale;
+    const double box_width = std::ceil(2 * pad + swatch + pad + widest);
+    const double rows_room = std::floor((height - 2 * edge - 2 * pad) / row);
+    const std::size_t shown =
+        std::min(chart.curves.size(), static_cast<std::size_t>(std::max(0.0, rows_room)));
+    const double box_height = std::ceil(2 * pad + row * static_cast<double>(shown));
+    PixelRect box{std::floor(plot.right() - 2 * pad - swatch - pad - widest - 4 * scale) + 0.5,
+                  std::floor(plot.y + 4 * scale) + 0.5, box_width, box_height};
+    const bool hides = std::any_of(curve_points.begin(), curve_points.end(),
+                                   [&](PixelPoint p) { return inside_rect(p, box); });
+    if (hides && width - plot.right() - 2 * edge >= box.width)
+      box.x = std::floor(plot.right() + edge) + 0.5;
+    box.x = std::clamp(box.x, edge, std::max(edge, width - edge - box.width));
+    box.y = std::clamp(box.y, edge, std::max(edge, height - edge - box.height));
+    if (shown > 0) {
+      d.items.push_back(FilledRect{box, {255, 255, 255}});
+      d.items.push_back(RectOutline{box, look.ticks, 1});
+    }
+    double y = box.y + pad;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const ChartCurve& c = chart.curves[i];
       const double middle = on_pixel(y + row / 2);
       d.items.push_back(Line{{box.x + pad, middle},
                              {box.x + pad + swatch, middle},
@@ -259,7 +445,7 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
                              pen_pixels(c.pen_width, scale)});
       d.items.push_back(
           Text{{box.x + 2 * pad + swatch, middle + (label_line.ascent - label_line.descent) / 2},
-               c.label,
+               labels[i],
                label_font,
                look.label_colour,
                HAlign::left,
@@ -269,6 +455,48 @@ ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double h
     }
   }
   return d;
+}
+
+// A chart too small for a plot: its panel, a frame round it and a note in the middle.
+ChartDrawing too_small(const ChartDescription& chart, double width, double height, double scale,
+                       const MeasureText& measure) {
+  ChartDrawing d;
+  d.width = width;
+  d.height = height;
+  d.mapping.plot = PixelRect{0, 0, 0, 0};
+  d.items.push_back(FilledRect{{0, 0, width, height}, chart.look.panel});
+  d.items.push_back(RectOutline{
+      {0.5, 0.5, std::max(0.0, width - 1), std::max(0.0, height - 1)}, chart.look.frame, 1});
+  const ChartFont font = face(chart.look, chart.look.label_height, scale);
+  const std::string note =
+      elided_text(std::string(chart_too_small), width - 8 * scale, font, measure);
+  const TextMetrics m = measure(font, note);
+  if (!note.empty() && line_height(m) <= height - 2)
+    d.items.push_back(Text{{width / 2, height / 2 + (m.ascent - m.descent) / 2},
+                           note,
+                           font,
+                           chart.look.label_colour,
+                           HAlign::centre,
+                           VAlign::baseline,
+                           0});
+  return d;
+}
+
+}  // namespace
+
+ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double height, double scale,
+                           const MeasureText& measure) {
+  // Smaller gaps first, then a title in one line, then none: the axis titles say the same.
+  const struct {
+    double shrink;
+    std::size_t title_lines;
+  } tries[] = {{1, 2}, {0.5, 2}, {0.25, 2}, {0.25, 1}, {0.25, 0}};
+  for (const auto& t : tries) {
+    if (std::optional<ChartDrawing> d =
+            laid_out(chart, width, height, scale, measure, gaps_of(t.shrink), t.title_lines))
+      return std::move(*d);
+  }
+  return too_small(chart, width, height, scale, measure);
 }
 
 std::vector<ColumnSpan> column_spans(const std::vector<PixelPoint>& line) {

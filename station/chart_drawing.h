@@ -47,6 +47,7 @@ struct ChartMark {
   ChartPoint at;
   std::string text;
   Rgb colour{0, 0, 0};
+  std::string short_text;  // in its place where the plot has no room for it (fewer digits)
 };
 
 // The chart's colours, faces and character heights (design pixels). The defaults are the
@@ -157,7 +158,10 @@ ChartDescription station_chart(const Variant& v, NumberFormat format);
 inline constexpr PixelSize designed_chart_size{721, 377};
 
 // `chart` laid out on `width` x `height` pixels, `scale` pixels to the design pixel (its
-// character heights and pen widths scale with it).
+// character heights and pen widths scale with it). At any size nothing overlaps or leaves the
+// chart: the gaps shrink on a small chart, tick steps grow until their labels have room, titles
+// wrap or end in "…", a mark's text keeps inside the plot (its short text where the full one has
+// no room), the legend inside the chart. Too small for a plot, the chart is its frame and a note.
 ChartDrawing lay_out_chart(const ChartDescription& chart, double width, double height, double scale,
                            const MeasureText& measure);
 
@@ -189,5 +193,16 @@ struct AxisTick {
   std::string label;
 };
 std::vector<AxisTick> axis_ticks(const AxisScale& axis, NumberFormat format);
+
+// `text` as it fits in `max_width` pixels of `font`: itself, or its beginning and "…", or
+// nothing when not even "…" fits.
+std::string elided_text(const std::string& text, double max_width, const ChartFont& font,
+                        const MeasureText& measure);
+
+// `text` broken at its spaces into lines of at most `max_width`, at most `max_lines` of them, the
+// last elided when the rest does not fit.
+std::vector<std::string> wrapped_text(const std::string& text, double max_width,
+                                      std::size_t max_lines, const ChartFont& font,
+                                      const MeasureText& measure);
 
 }  // namespace motorlab

@@ -61,11 +61,15 @@ ChartDescription journal_chart(const Variant& v, std::span<const JournalRow> row
                 axis_scale(b.min_y - y_span * 0.06, b.max_y + y_span * 0.15, y_axis_intervals)};
   for (std::size_t i = 0; i < curve.points.size(); ++i) {
     if (i == curve.highest) continue;
-    chart.marks.push_back(ChartMark{curve.points[i], "", v.series_colour});
+    chart.marks.push_back(ChartMark{curve.points[i], "", v.series_colour, ""});
   }
   const JournalRow& best = rows[curve.rows[*curve.highest]];
+  // Where the plot has no room for the value as the journal shows it: 6 significant digits.
+  const std::string short_value =
+      format_real(static_cast<real>(curve.points[*curve.highest].y), format, 6);
   chart.marks.push_back(ChartMark{curve.points[*curve.highest],
-                                  highest_mark_text(v, trimmed(best.response)), Rgb{0, 0, 0}});
+                                  highest_mark_text(v, trimmed(best.response)), Rgb{0, 0, 0},
+                                  highest_mark_text(v, short_value)});
   return chart;
 }
 

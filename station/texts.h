@@ -142,6 +142,9 @@ inline constexpr std::string_view cancel_hint =
 namespace comparison_text {
 inline constexpr std::string_view action = "Сравнить с прошлыми опытами";
 }  // namespace comparison_text
+
+// What a chart too small for its plot says in its place.
+inline constexpr std::string_view chart_too_small = "Мало места для графика";
 std::string comparison_label(std::string_view factor);  // "Х = 0,03", the factor as typed
 
 // The journal's Y(X) chart: its menu, its title, the text at its highest point, the file it

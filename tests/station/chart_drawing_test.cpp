@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "station/chart_svg.h"
+#include "station/texts.h"
 #include "tests/support/station_names.h"
 
 namespace motorlab {
 namespace {
 
-// Every character 0.6 of the face's size wide, as a sans serif roughly is.
+// Every character, Latin or Cyrillic, 0.6 of the face's size wide, as a sans serif roughly is.
 TextMetrics measure(const ChartFont& font, std::string_view text) {
-  return TextMetrics{0.6 * font.pixel_size * static_cast<double>(text.size()),
-                     0.9 * font.pixel_size, 0.2 * font.pixel_size};
+  double characters = 0;
+  for (char c : text)
+    characters += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+  return TextMetrics{0.6 * font.pixel_size * characters, 0.9 * font.pixel_size,
+                     0.2 * font.pixel_size};
 }
 
 template <class T>
@@ -140,7 +144,7 @@ TEST(ChartLayout, TitleLinesMarksAndLegend) {
   c.title.push_back("ДВС 8: диаметр 0,0368 м → масса 0,5 г");
   c.curves.push_back(ChartCurve{{{0.1, 0.2}, {0.2, 0.3}}, {0, 0, 255}, 2, "0,03"});
   c.curves.front().label = "0,0368";
-  c.marks.push_back(ChartMark{{0.28, 0.52}, "0,52", {0, 0, 0}});
+  c.marks.push_back(ChartMark{{0.28, 0.52}, "0,52", {0, 0, 0}, ""});
   c.legend = true;
   const ChartDrawing d = lay_out_chart(c, 577, 302, 0.8, measure);
   const std::vector<Text> texts = items_of<Text>(d);
@@ -169,6 +173,157 @@ TEST(ChartLayout, WithoutScalesNoTicksAndNoCurve) {
   EXPECT_TRUE(items_of<Polyline>(d).empty());
   EXPECT_EQ(items_of<Text>(d).size(), 3u);  // the title and the axis titles
   EXPECT_EQ(c.curves.front().colour, (Rgb{128, 0, 128}));
+}
+
+// Where a text lies, by its measured size and its anchor; a text read upwards stands on its
+// baseline's left.
+PixelRect box_of(const Text& t) {
+  const TextMetrics m = measure(t.font, t.text);
+  const double along = t.h == HAlign::left ? 0 : t.h == HAlign::centre ? m.width / 2 : m.width;
+  if (t.rotation == 90)
+    return PixelRect{t.at.x - m.ascent, t.at.y - m.width + along, m.ascent + m.descent, m.width};
+  return PixelRect{t.at.x - along, t.at.y - m.ascent, m.width, m.ascent + m.descent};
+}
+
+bool holds(const PixelRect& outer, const PixelRect& inner) {
+  const double slack = 1e-9;
+  return inner.x >= outer.x - slack && inner.right() <= outer.right() + slack &&
+         inner.y >= outer.y - slack && inner.bottom() <= outer.bottom() + slack;
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// The journal's chart of one run: long titles, labels of three decimals, the highest point
+// with its value in 15 digits; with a second curve and a legend.
+ChartDescription crowded_chart() {
+  ChartDescription c;
+  c.title = {"Масса свежего заряда (Y) в зависимости от фактора Х"};
+  c.x_title = "Диаметр тарелки вп. клапана, м";
+  c.y_title = "Масса свежего заряда, г";
+  c.number_format = NumberFormat{','};
+  c.axes = ChartAxes{axis_scale(0.0331, 0.0405, x_axis_intervals),
+                     axis_scale(0.455, 0.545, y_axis_intervals)};
+  c.curves.push_back(ChartCurve{{{0.0368, 0.5045}}, {255, 0, 0}, 2, "Масса свежего заряда, г"});
+  c.curves.push_back(ChartCurve{{{0.034, 0.47}, {0.04, 0.54}}, {0, 0, 255}, 2, "Х = 0,03"});
+  c.marks.push_back(ChartMark{
+      {0.0368, 0.5045}, "наибольшее: 0,504521639001234 г", {0, 0, 0}, "наибольшее: 0,504522 г"});
+  c.legend = true;
+  return c;
+}
+
+// At sizes from a station's chart down to a journal's least, at 100 % and 150 %: every text
+// inside the chart, tick labels apart, the y title no longer than the plot, the mark's text
+// and its point inside the plot, the legend inside the chart.
+TEST(ChartLayout, NothingOverlapsOrLeavesTheChartAtAnySize) {
+  const struct {
+    double width, height, scale;
+  } sizes[] = {{721, 377, 1}, {565, 292, 1},   {352, 431, 1},  {300, 200, 1},
+               {200, 150, 1}, {565, 292, 1.5}, {352, 431, 1.5}};
+  const ChartDescription c = crowded_chart();
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
+                 std::to_string(size.scale));
+    const ChartDrawing d = lay_out_chart(c, size.width, size.height, size.scale, measure);
+    const PixelRect chart{0, 0, size.width, size.height};
+    const PixelRect& plot = d.mapping.plot;
+    ASSERT_GT(plot.width, 0);
+    std::vector<PixelRect> x_labels, y_labels;
+    bool marked = false;
+    for (const Text& t : items_of<Text>(d)) {
+      SCOPED_TRACE(t.text);
+      const PixelRect box = box_of(t);
+      EXPECT_TRUE(holds(chart, box));
+      if (t.rotation == 90) EXPECT_LE(box.height, plot.height);
+      if (t.text.starts_with("наибольшее")) {
+        marked = true;
+        EXPECT_TRUE(holds(plot, box));
+      } else if (t.text.starts_with("0,0") && t.at.y > plot.bottom()) {
+        x_labels.push_back(box);
+      } else if (t.text.starts_with("0,") && t.h == HAlign::right && box.right() < plot.x) {
+        y_labels.push_back(box);
+      }
+    }
+    EXPECT_TRUE(marked);
+    EXPECT_GE(x_labels.size(), 2u);
+    EXPECT_GE(y_labels.size(), 1u);  // a larger step may leave one inside a narrow range
+    for (const std::vector<PixelRect>* labels : {&x_labels, &y_labels}) {
+      for (std::size_t i = 1; i < labels->size(); ++i)
+        EXPECT_FALSE(overlap((*labels)[i - 1], (*labels)[i]));
+    }
+    for (const RectOutline& r : items_of<RectOutline>(d))
+      EXPECT_TRUE(holds(chart, r.rect));
+  }
+}
+
+// At the station's size the journal's chart keeps its full title and mark; narrower, the title
+// wraps, then ends in "…", and the mark gives its value in fewer digits.
+TEST(ChartLayout, LongTextsWrapShortenOrEndInAnEllipsis) {
+  const ChartDescription c = crowded_chart();
+  const std::vector<Text> wide = items_of<Text>(lay_out_chart(c, 721, 377, 1, measure));
+  EXPECT_NE(text_of(wide, c.title[0]), nullptr);
+  EXPECT_NE(text_of(wide, c.marks[0].text), nullptr);
+  EXPECT_NE(text_of(wide, c.x_title), nullptr);
+
+  const std::vector<Text> narrow = items_of<Text>(lay_out_chart(c, 352, 431, 1, measure));
+  EXPECT_NE(text_of(narrow, "Масса свежего заряда (Y) в"), nullptr);
+  EXPECT_NE(text_of(narrow, "зависимости от фактора Х"), nullptr);
+  EXPECT_NE(text_of(narrow, "наибольшее: 0,504522 г"), nullptr);
+
+  const std::vector<Text> small = items_of<Text>(lay_out_chart(c, 200, 150, 1, measure));
+  EXPECT_NE(text_of(small, "Масса свежего"), nullptr);
+  EXPECT_NE(text_of(small, "заряда (Y) в зав…"), nullptr);
+
+  // Lower still, the title in one line, then none: the axis titles name the same quantities.
+  const std::vector<Text> low = items_of<Text>(lay_out_chart(c, 300, 110, 1, measure));
+  EXPECT_NE(text_of(low, "Масса свежего заряда (Y) в…"), nullptr);
+  const std::vector<Text> lower = items_of<Text>(lay_out_chart(c, 300, 100, 1, measure));
+  for (const Text& t : lower)
+    EXPECT_FALSE(t.text.starts_with("Масса свежего заряда (Y)")) << t.text;
+  EXPECT_NE(text_of(lower, c.x_title), nullptr);
+}
+
+// Too small for a plot: the panel, its frame and a note, nothing else.
+TEST(ChartLayout, BelowItsLeastSizeTheFrameAndANote) {
+  for (const PixelSize size : {PixelSize{120, 80}, PixelSize{400, 60}, PixelSize{60, 300}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const ChartDrawing d = lay_out_chart(crowded_chart(), size.width, size.height, 1.5, measure);
+    EXPECT_EQ(items_of<FilledRect>(d).size(), 1u);
+    EXPECT_EQ(items_of<RectOutline>(d).size(), 1u);
+    EXPECT_TRUE(items_of<Line>(d).empty());
+    EXPECT_TRUE(items_of<Polyline>(d).empty());
+    const std::vector<Text> texts = items_of<Text>(d);
+    ASSERT_LE(texts.size(), 1u);
+    for (const Text& t : texts) {
+      EXPECT_TRUE(holds(PixelRect{0, 0, double(size.width), double(size.height)}, box_of(t)));
+      const std::string shown =
+          t.text.ends_with("…") ? t.text.substr(0, t.text.size() - 3) : t.text;
+      EXPECT_TRUE(std::string(chart_too_small).starts_with(shown)) << t.text;
+    }
+  }
+}
+
+TEST(ChartText, ElidedAndWrappedByWholeCharacters) {
+  const ChartFont font{"Arial", 10, false};  // 6 pixels a character
+  const struct {
+    std::string text;
+    double width;
+    std::string elided;
+  } cases[] = {{"Время, с", 48, "Время, с"},
+               {"Время, с", 47, "Время,…"},  // the space before the cut goes too
+               {"Время, с", 12, "В…"},
+               {"Время, с", 6, "…"},
+               {"Время, с", 5, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(elided_text(c.text, c.width, font, measure), c.elided) << c.width;
+
+  const std::string title = "Масса свежего заряда в цилиндре";
+  EXPECT_EQ(wrapped_text(title, 200, 2, font, measure), std::vector<std::string>{title});
+  EXPECT_EQ(wrapped_text(title, 110, 2, font, measure),
+            (std::vector<std::string>{"Масса свежего", "заряда в цилиндре"}));
+  EXPECT_EQ(wrapped_text(title, 90, 2, font, measure),
+            (std::vector<std::string>{"Масса свежего", "заряда в цилин…"}));
 }
 
 TEST(AxisTicks, MultiplesOfTheStepInsideTheRangeWithZeroExact) {

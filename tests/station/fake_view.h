@@ -41,10 +41,13 @@ class FakeView final : public StationView {
     return answer;
   }
   PixelSize chart_size() const override { return shown_size; }
-  // Every character 0.6 of the face's size wide, as a sans serif roughly is.
+  // Every character, Latin or Cyrillic, 0.6 of the face's size wide, as a sans serif roughly is.
   TextMetrics measure_text(const ChartFont& font, std::string_view text) const override {
-    return TextMetrics{0.6 * font.pixel_size * static_cast<double>(text.size()),
-                       0.9 * font.pixel_size, 0.2 * font.pixel_size};
+    double characters = 0;
+    for (char c : text)
+      characters += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return TextMetrics{0.6 * font.pixel_size * characters, 0.9 * font.pixel_size,
+                       0.2 * font.pixel_size};
   }
   std::string chart_picture(PictureFormat format, const ChartDrawing& drawing) override {
     pictures.push_back(format);

@@ -387,10 +387,13 @@ TEST(Saving, AChartPictureIsLargeAndSaysWhichRunItShows) {
     if (const Text* t = std::get_if<Text>(&item)) texts.push_back(t->text);
     if (const Polyline* p = std::get_if<Polyline>(&item)) curve_points = p->points.size();
   }
-  ASSERT_GE(texts.size(), 2u);
+  ASSERT_GE(texts.size(), 3u);
   EXPECT_EQ(texts[0], "Изменение массы свежего заряда в цилиндре двигателя");
-  EXPECT_EQ(texts[1], "ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " +
-                          *s.view.response + " г");
+  // The second line in two where the measure here makes it wider than the picture.
+  const std::string run_line =
+      "ДВС 8: диаметр тарелки вп. клапана 0,0368 м → масса свежего заряда " + *s.view.response +
+      " г";
+  EXPECT_TRUE(texts[1] == run_line || texts[1] + " " + texts[2] == run_line) << texts[1];
   EXPECT_GT(curve_points, s.view.chart.size());  // more columns than the window's 700
 }
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableWidget>
@@ -142,6 +143,14 @@ JournalWindow::JournalWindow(QWidget& owner, StationCore& core)
   layout->addLayout(buttons);
   resize(owner.width(), owner.height() * 3 / 5);
   refresh();
+  // The table as wide as its times, X and Y (with a scroll bar's room), the chart the rest:
+  // the numbers are what the user reads.
+  const int table_width = table->verticalHeader()->sizeHint().width() + table->columnWidth(0) +
+                          table->columnWidth(1) + 2 * table->frameWidth() +
+                          table->verticalScrollBar()->sizeHint().width();
+  const QMargins margins = layout->contentsMargins();
+  const int room = width() - margins.left() - margins.right() - splitter->handleWidth();
+  splitter->setSizes({table_width, std::max(chart->minimumWidth(), room - table_width)});
 }
 
 void JournalWindow::refresh() {
