@@ -22,7 +22,8 @@ struct JournalRow {
   std::string time;               // time of day, "14:05:31"
   std::string factor;             // the factor text as it was typed
   std::string response;           // the response text, empty when the run failed
-  std::string message;            // the station's message when it failed, else empty
+  std::string message;            // the station's message when it failed, and the note of a
+                                  // factor outside the useful range; else empty
   bool factor_is_number = false;  // the text was read as a number (the run got past it)
   bool operator==(const JournalRow&) const = default;
 };

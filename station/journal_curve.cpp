@@ -14,7 +14,9 @@ JournalCurve journal_curve(std::span<const JournalRow> rows, NumberFormat format
   std::vector<std::size_t> from;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const JournalRow& r = rows[i];
-    if (!r.factor_is_number || !r.message.empty() || r.response.empty()) continue;
+    // A run that gave a response is a point, whatever its note says (a factor outside the
+    // useful range still ran).
+    if (!r.factor_is_number || r.response.empty()) continue;
     try {
       const double x = static_cast<double>(parse_real(r.factor, format));
       const double y = static_cast<double>(parse_real(r.response, format));

@@ -367,12 +367,16 @@ TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {
       {"10:00:04", " 0,03 ", "0,55", "", true},
       {"10:00:05", "0,05", "0,55", "", true},
       {"10:00:06", "0,01", "-1,5e-05", "", true},
+      // A factor outside the useful range still ran: its response is a point, note or not.
+      {"10:00:07", "0,06", "0,4", "Вне полезного диапазона 0,007…0,052 м", true},
   };
   const JournalCurve c = journal_curve(rows, {','});
-  EXPECT_EQ(c.points, (std::vector<ChartPoint>{
-                          {0.01, -1.5e-05}, {0.02, 0.3}, {0.03, 0.55}, {0.04, 0.5}, {0.05, 0.55}}));
+  EXPECT_EQ(
+      c.points,
+      (std::vector<ChartPoint>{
+          {0.01, -1.5e-05}, {0.02, 0.3}, {0.03, 0.55}, {0.04, 0.5}, {0.05, 0.55}, {0.06, 0.4}}));
   EXPECT_EQ(c.highest, 2u);  // the first of the two largest
-  EXPECT_EQ(c.rows, (std::vector<std::size_t>{6, 2, 4, 0, 5}));
+  EXPECT_EQ(c.rows, (std::vector<std::size_t>{6, 2, 4, 0, 5, 7}));
 
   EXPECT_EQ(journal_curve({}, {','}), JournalCurve{});
   EXPECT_EQ(journal_curve(std::span(rows).subspan(1, 1), {','}).highest, std::nullopt);
@@ -386,19 +390,19 @@ TEST(JournalCurve, SuccessfulRunsOfANumberByXWithTheHighestMarked) {
   EXPECT_EQ(chart.y_title, "Масса свежего заряда, г");
   ASSERT_EQ(chart.curves.size(), 1u);
   EXPECT_EQ(chart.curves[0].points, c.points);
-  ASSERT_EQ(chart.marks.size(), 5u);
+  ASSERT_EQ(chart.marks.size(), 6u);
   EXPECT_EQ(chart.marks.back().at, c.points[2]);
   EXPECT_EQ(chart.marks.back().text, "наибольшее: 0,55 г");
   ASSERT_TRUE(chart.axes.x && chart.axes.y);
   EXPECT_LT(chart.axes.x->low, 0.01);
-  EXPECT_GT(chart.axes.x->high, 0.05);
+  EXPECT_GT(chart.axes.x->high, 0.06);
   EXPECT_LT(chart.axes.y->low, -1.5e-05);
   EXPECT_GT(chart.axes.y->high, 0.55 + 0.1 * (0.55 + 1.5e-05));
   EXPECT_EQ(chart.number_format.decimal_separator, ',');
 
   EXPECT_EQ(journal_points_text(station("motorlab-8"), rows, {','}),
             "Диаметр тарелки вп. клапана, м\tМасса свежего заряда, г\n"
-            "0,01\t-1,5e-05\n0,02\t0,3\n0,03\t0,55\n0,04\t0,5\n0,05\t0,55\n");
+            "0,01\t-1,5e-05\n0,02\t0,3\n0,03\t0,55\n0,04\t0,5\n0,05\t0,55\n0,06\t0,4\n");
 
   const ChartDescription empty = journal_chart(station("motorlab-8"), {}, {','});
   EXPECT_FALSE(empty.axes.x);
