@@ -300,10 +300,12 @@ bool exp_fast(const Parts& p, Bits& out) {
 // cancels. For x < 1, m in [1/2, 1) and the factors are rounded down: t = 1 - m c1 and
 // t2 = 1 - (1 - t) c2 are not negative and -log x = |e| ln2 + log c1 + log c2 - log(1 - t2).
 // Error budget, in units of 2^-128 of the sum S: t is exact (the product of two 64-bit integers);
-// t2 is within 1 (one truncation); the series t2 -+ t2^2/2 + ... to t2^8/8 (its remainder below
-// t2^9/9 < 2^-129) is within 1 (from t2) + 2 (the mul_hi of t2 g) + 0.03 (g within 3.1, times
-// t2) + 0.5 < 3.6; each table logarithm is within 1; e ln2 uses ln2 to 192 bits, within
-// 1 + e 2^-64: |dS| < 6.7 units of 2^-128, which the test takes as 8. When x is within 2^-14 of 1
+// t2 is within 1 (one truncation); the series t2 -+ t2^2/2 + t2^3 k (log_sum, below) is within
+// 2^23.15; each table logarithm is within 1; e ln2 uses ln2 to 192 bits, within 1 + e 2^-64:
+// |dS| < 2^23.15 + 3.01 < 2^23.16, which the test takes as 2^24. As S > log(1 + 2^-14) > 2^-14.01
+// there (the near-one case below takes the rest), the fast result is rounded unless the exact
+// value lies within 2^-26 of its unit in the last place from a midpoint (2^-39 for S >= 1/4).
+// When x is within 2^-14 of 1
 // (from either side) both tables give 1 and the value is kept in relative form, log(1 + t) = t (1 -
 // g), t exact and 1 - g within 3 units of 2^-128 plus the series' remainder, relatively below t^8/9
 // < 2^-115.1, that is 2^11.9 units of 2^-126; the product is exact and its rounding to 127 bits
@@ -336,6 +338,30 @@ inline u128 log_tail(u128 t, bool up) {
   return mul_hi(t, h);
 }
 
+// log(1 + t) = t - t^2/2 + t^3 k (up) or -log(1 - t) = t + t^2/2 + t^3 k (down) for
+// t < 2^-13.99, k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 by Horner's scheme at 64 bits from
+// t77 = floor(t 2^77) < 2^63.02: b = 1/6 -+ t/7, then 1/5 -+ t b at the scale 2^66, 1/4 -+ t b
+// and k = 1/3 -+ t b at 2^65, each within 2.01 of its units (the coefficient's floor, the
+// product's floor, the earlier error times t < 2^-13.99 and t77's below 2^-77 times a
+// coefficient below 1/4), and v = t k at 2^79 within 1 + 2.01 2^-13.99 2^14 (from k) + 4/3
+// (from t77) < 4.36 units of 2^-79. In units of 2^-128, with w = mul_hi(t, t) short of t^2 by
+// below 2: t^3 k = w v / 2^79 within 4.36 t^2 2^49 < 2^23.14 (from v) + 2 (the product) + 2^-14
+// (from w); w/2 within 2; the series' remainder below t^8/8 (1 + t) < 2^13.09; and t (t2) within
+// 1 as above: the sum is within 2^23.15.
+inline u128 log_sum(u128 t, bool up) {
+  auto at = [](int n, int s) { return static_cast<u64>(log_series(n) >> (128 - s)); };
+  auto step = [up](u64 c, u64 product) { return up ? c - product : c + product; };
+  const u64 t77 = static_cast<u64>(t >> 51);
+  u64 b = step(at(6, 66), mul_shift(t77, at(7, 66), 77));
+  b = step(at(5, 66), mul_shift(t77, b, 77));
+  b = step(at(4, 65), mul_shift(t77, b, 78));
+  const u64 k = step(at(3, 65), mul_shift(t77, b, 77));
+  const u64 v = mul_shift(t77, k, 63);
+  const u128 w = mul_hi(t, t);
+  const u128 cube = mul_shift(w, v, 79);
+  return (up ? t - (w >> 1) : t + (w >> 1)) + cube;
+}
+
 bool log_fast(const Parts& p, Bits& out) {
   const Unpacked u = unpack(p);
   const bool up = u.e >= 0;  // x > 1
@@ -360,10 +386,10 @@ bool log_fast(const Parts& p, Bits& out) {
       t2 = tc > gap ? tc - gap : 0;
     }
   }
-  const u128 g = log_tail(t2, up);
   const bool near_one = e == 0 && k == 0 && (up ? j == 0 : j == 255);
   if (near_one) {
     if (t2 == 0) return false;
+    const u128 g = log_tail(t2, up);
     const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
     const U256 p = mul_full(t2, factor);                                         // value p 2^-255
     const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
@@ -371,7 +397,7 @@ bool log_fast(const Parts& p, Bits& out) {
     const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
     return round_certain({m, 4100, top - 255, !up}, out);
   }
-  const u128 series = up ? t2 - mul_hi(t2, g) : t2 + mul_hi(t2, g);
+  const u128 series = log_sum(t2, up);
   // e ln2 as (hi, lo) 2^-128, plus the three logarithms below 1 each.
   const u128 ln2_int = static_cast<u128>(ln2_q128.w2) << 64 | ln2_q128.w1;
   const U256 e_ln2 = mul_full(ln2_int, e);
@@ -385,7 +411,7 @@ bool log_fast(const Parts& p, Bits& out) {
   add(wide(s1.log));
   add(wide(s2.log));
   add(series);
-  return round_certain(normalized_wide(hi, lo, 8, !up), out);
+  return round_certain(normalized_wide(hi, lo, one << 24, !up), out);
 }
 
 // ---- sin, cos -----------------------------------------------------------------------------------

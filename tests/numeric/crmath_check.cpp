@@ -1,7 +1,7 @@
 // The long checks of the correctly rounded functions, too slow for CI.
-//   crmath_check verify [N] [THREADS]   N arguments per function (default 10^7), half over the
-//       model's ranges and half over the whole domain, against GNU MPFR; prints the counts and
-//       exits 1 on any difference
+//   crmath_check verify [N] [THREADS] [FUNCTION]   N arguments per function (default 10^7, or
+//       only FUNCTION), half over the model's ranges and half over the whole domain, against
+//       GNU MPFR; prints the counts and exits 1 on any difference
 //       (sin and cos also by sincos, by the forms that take 2x from x's reduction, and cos by the
 //       cosines of a difference from those of its two angles)
 //   crmath_check search [N] [THREADS] [FUNCTION]   N arguments per function (or only FUNCTION:
@@ -79,9 +79,10 @@ Difference difference_arguments(real a, std::mt19937_64& gen) {
   return {std::isfinite(x) ? x : c, c};
 }
 
-int verify(long n, int threads) {
+int verify(long n, int threads, const std::string& only) {
   int status = 0;
   for (Function f : functions) {
+    if (!only.empty() && only != name(f)) continue;
     std::atomic<long> wrong{0}, wrong_pair{0}, wrong_double{0}, wrong_difference{0}, checked{0};
     std::mutex print;
     std::vector<std::thread> pool;
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: crmath_check verify|search [N] [THREADS] [FUNCTION]\n");
     return 2;
   }
-  if (mode == "verify") return verify(n, threads);
+  if (mode == "verify") return verify(n, threads, argc > 4 ? argv[4] : "");
   if (mode == "search") return search(n, threads, argc > 4 ? argv[4] : "");
   std::fprintf(stderr, "usage: crmath_check verify|search [N] [THREADS] [FUNCTION]\n");
   return 2;
