@@ -124,12 +124,14 @@ class Unobserved final : public RunObserver {
 };
 
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
-                RunWindow& window, RunObserver& observer, std::int32_t step_limit) {
+                RunWindow& window, RunObserver& observer, std::int32_t step_limit,
+                std::optional<real>& factor) {
   // First: the run's own arithmetic, from what prepare_run derives from the factor to the last
   // step, is defined in this state only.
   crmath::set_arithmetic_state();
   window.clear_results();
-  prepare_run(m, variant, parse_real(factor_text, format));
+  factor = parse_real(factor_text, format);
+  prepare_run(m, variant, *factor);
   const bool fresh_charge = is_fresh_charge(m.options.family);
   observer.run_started(m);
 
@@ -164,17 +166,31 @@ void prepare_run(Model& m, const Variant& variant, real factor) {
 
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window, RunObserver& observer,
-                    std::int32_t step_limit) {
+                    std::int32_t step_limit, std::optional<real>& factor) {
+  factor.reset();
   window.set_start_enabled(false);
   real response = 0.0L;
   try {
-    response = run_cycles(m, variant, factor_text, format, window, observer, step_limit);
+    response = run_cycles(m, variant, factor_text, format, window, observer, step_limit, factor);
   } catch (...) {
     window.set_start_enabled(true);
     throw;
   }
   window.set_start_enabled(true);
   return response;
+}
+
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, RunObserver& observer,
+                    std::int32_t step_limit) {
+  std::optional<real> factor;
+  return run_experiment(m, variant, factor_text, format, window, observer, step_limit, factor);
+}
+
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, std::optional<real>& factor) {
+  Unobserved nobody;
+  return run_experiment(m, variant, factor_text, format, window, nobody, run_step_limit, factor);
 }
 
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,

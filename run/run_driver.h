@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -103,5 +104,13 @@ real run_experiment(Model& m, const Variant& variant, std::string_view factor_te
 real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
                     NumberFormat format, RunWindow& window, RunObserver& observer,
                     std::int32_t step_limit = run_step_limit);
+
+// run_experiment that also gives the number the factor's text stood for, from the moment it is
+// read: empty after a text that is no number.
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, RunObserver& observer,
+                    std::int32_t step_limit, std::optional<real>& factor);
+real run_experiment(Model& m, const Variant& variant, std::string_view factor_text,
+                    NumberFormat format, RunWindow& window, std::optional<real>& factor);
 
 }  // namespace motorlab

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "station/field.h"
+#include "station/os.h"
 
 namespace motorlab {
 namespace {
@@ -38,10 +39,10 @@ std::string number_in(std::string_view text, NumberFormat user, CsvStyle style) 
 }  // namespace
 
 std::string time_of_day_now() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);  // the window's thread is the only caller
+  std::tm local{};
   char text[16] = "";
-  if (local != nullptr) std::strftime(text, sizeof text, "%H:%M:%S", local);
+  if (os::local_time(std::time(nullptr), local))
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;
 }
 

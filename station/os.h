@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -72,6 +73,11 @@ void keep_on_signal(const std::filesystem::path& path);
 bool is_abandoned(const std::filesystem::path& path, int pid);
 
 int process_id();
+
+// The local time of `t` as a calendar date and time of day; false where the system cannot tell
+// it. Unlike std::localtime it shares no buffer between threads, and on Linux it reads the time
+// zone once, not again at every call.
+bool local_time(std::time_t t, std::tm& local);
 
 // The user's home folder in UTF-8, with '/' between its folders and none at its end (the root
 // where the system names none): where a station first offers to save.

@@ -235,6 +235,10 @@ bool is_abandoned(const std::filesystem::path& path, int pid) {
   return gone || ::time(nullptr) - s.st_mtime > a_day;
 }
 
+bool local_time(std::time_t t, std::tm& local) {
+  return localtime_r(&t, &local) != nullptr;
+}
+
 int process_id() {
   return static_cast<int>(::getpid());
 }

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cwchar>
 #include <iterator>
 #include <memory>
@@ -299,6 +300,10 @@ bool is_abandoned(const std::filesystem::path& path, int pid) {
   const bool old =
       !ec && std::filesystem::file_time_type::clock::now() - written > std::chrono::hours(24);
   return gone || old;
+}
+
+bool local_time(std::time_t t, std::tm& local) {
+  return localtime_s(&local, &t) == 0;
 }
 
 int process_id() {

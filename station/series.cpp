@@ -119,7 +119,7 @@ void SeriesRun::work() {
     SeriesWindow window(stop_, o.points);
     bool stopped = false;
     try {
-      o.response = run_experiment(m, variant_, o.factor, format_, window);
+      o.response = run_experiment(m, variant_, o.factor, format_, window, o.factor_value);
     } catch (const Stopped&) {
       stopped = true;
     } catch (const ConversionError& e) {

@@ -64,8 +64,9 @@ struct SeriesOutcome {
   std::size_t index = 0;  // in the series, from 0
   std::string factor;     // its text
   bool factor_is_number = true;
-  std::optional<real> response;  // none when it failed
-  std::string failure;           // the station's message when it failed
+  std::optional<real> factor_value;  // what the text stood for, once the run read it
+  std::optional<real> response;      // none when it failed
+  std::string failure;               // the station's message when it failed
   ChartPoints points;
 };
 

@@ -119,13 +119,13 @@ std::string StationCore::factor_default() const {
 
 void StationCore::start(std::string_view factor_text) {
   if (running_) return;  // Start is disabled during a run; a call from code waits too
-  LastRun run{std::string(factor_text), true, std::nullopt, 0};
+  LastRun run{std::string(factor_text), true, std::nullopt, std::nullopt, 0};
   std::string hint;
   running_ = true;
   current_kept_ = false;
   Run window(*this);
   try {
-    run.response = run_experiment(model_, variant_, factor_text, format_, window);
+    run.response = run_experiment(model_, variant_, factor_text, format_, window, run.factor_value);
   } catch (const ConversionError& e) {
     run.failure = e.what();
     hint = conversion_hint(variant_, format_);
@@ -246,11 +246,12 @@ void StationCore::chart_resized() {
 void StationCore::record_run(const LastRun& run) {
   const std::optional<real> response =
       run.failure ? std::nullopt : std::optional<real>(run.response);
-  journal_.push_back(JournalRow{time_of_day_now(), run.factor,
-                                run.failure ? std::string() : response_text(run.response, format_),
-                                with_note(run.failure.value_or(std::string()),
-                                          range_note(variant_, run.factor, response, format_)),
-                                run.factor_is_number});
+  journal_.push_back(
+      JournalRow{time_of_day_now(), run.factor,
+                 run.failure ? std::string() : response_text(run.response, format_),
+                 with_note(run.failure.value_or(std::string()),
+                           range_note(variant_, run.factor_value, response, format_)),
+                 run.factor_is_number});
   journal_edited();
 }
 
@@ -353,10 +354,9 @@ void StationCore::forget_recovery() {
 
 void StationCore::print() {
   PrintedReport report;
-  const std::time_t now = std::time(nullptr);
   char when[32] = "";
-  if (const std::tm* local = std::localtime(&now))
-    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M", local);
+  if (std::tm local{}; os::local_time(std::time(nullptr), local))
+    std::strftime(when, sizeof when, "%d.%m.%Y %H:%M", &local);
   report.heading = std::string(variant_.caption) + " (" + std::string(variant_.name) +
                    "): журнал опытов, " + when;
   const std::array<std::string, 3> titles = journal_titles(variant_);

@@ -188,6 +188,7 @@ class StationCore {
     std::string factor;
     bool factor_is_number = false;
     std::optional<std::string> failure;
+    std::optional<real> factor_value;  // what the text stood for, once the run read it
     real response = 0;
   };
 

@@ -55,7 +55,8 @@ void StationCore::start_series() {
             run.failure.empty() ? std::nullopt : std::optional(run.failure);
         if (!failure) recent_.keep(run.factor, run.points);
         current_kept_ = !failure && !run.points.empty();
-        record_run(LastRun{run.factor, run.factor_is_number, failure, run.response.value_or(0)});
+        record_run(LastRun{run.factor, run.factor_is_number, failure, run.factor_value,
+                           run.response.value_or(0)});
         last = std::move(run);
       }
       view_.show_series_progress(SeriesProgress{series.ended(), count});
@@ -71,7 +72,7 @@ void StationCore::start_series() {
     points_ = std::move(last->points);
     last_run_ = LastRun{last->factor, last->factor_is_number,
                         last->failure.empty() ? std::nullopt : std::optional(last->failure),
-                        last->response.value_or(0)};
+                        last->factor_value, last->response.value_or(0)};
     if (last->response) {
       response_ = response_text(*last->response, format_);
       view_.show_response(response_);

@@ -48,19 +48,14 @@ std::string factor_hint(const Variant& v, NumberFormat format) {
          "\nПолезный диапазон: " + useful_range_text(v, format);
 }
 
-std::string range_note(const Variant& v, std::string_view factor_text, std::optional<real> response,
+std::string range_note(const Variant& v, std::optional<real> factor, std::optional<real> response,
                        NumberFormat format) {
-  real factor = 0;
-  try {
-    factor = parse_real(factor_text, format);
-  } catch (const ConversionError&) {
-    return {};
-  }
+  if (!factor) return {};
   std::string note;
-  if (!v.useful_range.holds(factor)) {
+  if (!v.useful_range.holds(*factor)) {
     note = "Вне полезного диапазона " + useful_range_text(v, format);
     const real limit = v.useful_range.geometric_limit;
-    if (limit > 0 && factor > limit) {
+    if (limit > 0 && *factor > limit) {
       note += ": тарелки двух клапанов не помещаются в цилиндре диаметром " + number(bore, format) +
               " м";
     }

@@ -25,8 +25,8 @@ std::string factor_hint(const Variant& v, NumberFormat format);
 // What a journal row says of a run beside its outcome: that the factor lies outside the useful
 // range (and, for a valve, that the plates no longer fit in the bore), and that a negative fresh
 // charge cannot be. Empty for a factor inside the range with a possible response, and for a
-// factor text that is no number. `response` is absent when the run failed.
-std::string range_note(const Variant& v, std::string_view factor_text, std::optional<real> response,
+// factor text that is no number (`factor` absent). `response` is absent when the run failed.
+std::string range_note(const Variant& v, std::optional<real> factor, std::optional<real> response,
                        NumberFormat format);
 
 // A journal row's message: the station's own message word for word, then the note.

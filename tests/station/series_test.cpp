@@ -175,6 +175,10 @@ TEST(Series, AFailingFactorInTheMiddleGivesItsRowAndTheSeriesGoesOn) {
   EXPECT_EQ(s.core.journal()[1].response, "");
   EXPECT_FALSE(s.core.journal()[0].response.empty());
   EXPECT_FALSE(s.core.journal()[2].response.empty());
+  // The runs that end note their valves outside the useful range, as Start does.
+  const Single after = single_run("motorlab-8", "0,6");
+  ASSERT_FALSE(after.row.message.empty());
+  EXPECT_EQ(s.core.journal()[2].message, after.row.message);
   EXPECT_TRUE(s.view.errors.empty());
   EXPECT_EQ(s.core.recent_curves().curves().size(), 2u);
 }

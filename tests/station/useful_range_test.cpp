@@ -16,6 +16,15 @@ namespace {
 
 using testing::station;
 
+// The number a factor's text stands for, as a run reads it: none for a text that is no number.
+std::optional<real> factor_of(std::string_view text, NumberFormat format) {
+  try {
+    return parse_real(text, format);
+  } catch (const ConversionError&) {
+    return std::nullopt;
+  }
+}
+
 TEST(UsefulRange, TheNoteOfEachFamily) {
   const std::string outside_8 = "Вне полезного диапазона 0,007…0,052 м";
   const std::string plates = ": тарелки двух клапанов не помещаются в цилиндре диаметром 0,085 м";
@@ -55,7 +64,9 @@ TEST(UsefulRange, TheNoteOfEachFamily) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.station) + " " + std::string(c.factor));
-    EXPECT_EQ(range_note(station(c.station), c.factor, c.response, {c.separator}), c.note);
+    const NumberFormat format{c.separator};
+    EXPECT_EQ(range_note(station(c.station), factor_of(c.factor, format), c.response, format),
+              c.note);
   }
 }
 

@@ -178,12 +178,22 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
           const double half = width / 2;
           const int left_of_centre = static_cast<int>(std::floor((width - 1) / 2));
           const int pen = static_cast<int>(std::max(1.0, std::round(width)));
-          const QColor colour = to_qcolor(item.colour);
+          std::vector<QRect> columns;
+          columns.reserve(spans.size());
           for (const ColumnSpan& c : spans) {
             const int top = static_cast<int>(std::floor(c.top - half + 0.5));
             const int bottom = static_cast<int>(std::floor(c.bottom + half + 0.5));
-            fill_device(c.column - left_of_centre, top, pen, std::max(1, bottom - top), colour);
+            columns.emplace_back(c.column - left_of_centre, top, pen, std::max(1, bottom - top));
           }
+          // All the columns in one call, in device pixels: the painter fills whole pixel
+          // rectangles without a transform straight away, where a call of its own for each
+          // column cost several times the pixels it fills.
+          p.save();
+          p.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
+          p.setPen(Qt::NoPen);
+          p.setBrush(to_qcolor(item.colour));
+          p.drawRects(columns.data(), static_cast<int>(columns.size()));
+          p.restore();
           return;
         }
       }
