@@ -2,6 +2,7 @@
 // to its controls, what it shows read back through the Windows API.
 #include "window/win/station_window.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,9 @@
 #include <thread>
 
 #include "station/field.h"
+#include "station/help.h"
+#include "station/journal.h"
+#include "station/journal_curve.h"
 #include "station/texts.h"
 #include "tests/station/fake_view.h"
 #include "variants/variants.h"
@@ -317,6 +321,171 @@ TEST_F(StationWindowTest, TheChartsHintIsThePointUnderTheMouse) {
 TEST(UserNumberFormat, IsACommaOrAPoint) {
   const char s = user_number_format().decimal_separator;
   EXPECT_TRUE(s == ',' || s == '.');
+}
+
+// F1 in the field, or "Справка" in a menu, opens the station's help beside it, one window
+// however often asked for, its text the station's help with Windows' line ends.
+TEST_F(StationWindowTest, F1ShowsTheStationsHelpBesideIt) {
+  const Variant& v = *find_variant("motorlab-3");
+  StationWindow w(v, NumberFormat{','}, false);
+  w.show();
+  PostMessageW(w.control(field_id), WM_KEYDOWN, VK_F1, 1);
+  ASSERT_TRUE(pump_until(w, [&] { return w.help_window() != nullptr; }));
+  const HWND help = w.help_window();
+  EXPECT_TRUE(IsWindowVisible(help));
+  EXPECT_EQ(text_of(help), to_wide(help_title(v)));
+  EXPECT_EQ(text_of(help), L"Справка — " + to_wide(v.caption));
+  std::wstring expected;
+  for (const wchar_t c : to_wide(help_text(v, NumberFormat{','}))) {
+    if (c == L'\n') expected += L'\r';
+    expected += c;
+  }
+  const HWND text = GetDlgItem(help, help_text_id);
+  EXPECT_EQ(text_of(text), expected);
+  EXPECT_TRUE(GetWindowLongW(text, GWL_STYLE) & ES_READONLY);
+
+  PostMessageW(w.handle(), WM_COMMAND, help_command, 0);  // the menus' item
+  w.process_pending_messages();
+  EXPECT_EQ(w.help_window(), help);
+  // Inside the screen's free area.
+  RECT area{}, frame{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(help, &frame);
+  EXPECT_GE(frame.left, area.left);
+  EXPECT_LE(frame.right, area.right);
+  EXPECT_GE(frame.top, area.top);
+  EXPECT_LE(frame.bottom, area.bottom);
+
+  SendMessageW(help, WM_CLOSE, 0, 0);
+  EXPECT_EQ(w.help_window(), nullptr);
+  PostMessageW(w.control(start_id), WM_KEYDOWN, VK_F1, 1);
+  ASSERT_TRUE(pump_until(w, [&] { return w.help_window() != nullptr; }));
+}
+
+std::wstring cell(HWND list, int row, int column) {
+  wchar_t text[256]{};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+// The journal's rows in the window's table, cell by cell as the core gives them.
+void expect_table_is_journal(StationWindow& w) {
+  const HWND list = GetDlgItem(w.journal_window(), journal_list_id);
+  const std::vector<JournalRow>& rows = w.core().journal();
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(rows.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int r = static_cast<int>(i);
+    EXPECT_EQ(cell(list, r, 0), to_wide(rows[i].time));
+    const std::array<std::string, 3> cells = journal_cells(rows[i]);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(cell(list, r, c + 1), to_wide(cells[static_cast<std::size_t>(c)])) << i << c;
+  }
+  const HWND chart = GetDlgItem(w.journal_window(), journal_chart_id);
+  EXPECT_EQ(static_cast<std::size_t>(SendMessageW(chart, chart_point_count_message, 0, 0)),
+            journal_curve(rows, w.core().number_format()).points.size());
+}
+
+void click(HWND window, int id) {
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+// The journal after three runs (one of them failed): its table and its Y(X) chart follow the
+// core's rows as runs come and as the user sorts, deletes, copies and clears them.
+TEST_F(StationWindowTest, TheJournalWindowShowsAndEditsTheCoresRows) {
+  const Variant& v = *find_variant("motorlab-8");
+  StationWindow w(v, NumberFormat{','}, false);
+  std::vector<ErrorReport> errors;
+  w.report_error = [&](const ErrorReport& e) { errors.push_back(e); };
+  std::vector<Question> asked;
+  w.ask_question = [&](const Question& q) {
+    asked.push_back(q);
+    return std::size_t{drop_rows};
+  };
+  w.show();
+  const auto run = [&](const wchar_t* factor) {
+    const std::size_t before = w.core().journal().size();
+    SetWindowTextW(w.control(field_id), factor);
+    click_start(w);
+    ASSERT_TRUE(pump_until(w, [&] { return w.core().journal().size() == before + 1; }));
+  };
+  run(L"0,04");
+  PostMessageW(w.control(field_id), WM_COMMAND, journal_command, 0);
+  PostMessageW(w.handle(), WM_COMMAND, journal_command, 0);
+  ASSERT_TRUE(pump_until(w, [&] { return w.journal_window() != nullptr; }));
+  const HWND journal = w.journal_window();
+  EXPECT_EQ(text_of(journal), L"Журнал опытов — " + to_wide(v.caption));
+  const HWND list = GetDlgItem(journal, journal_list_id);
+  // The core's column titles, the time first.
+  const std::array<std::string, 3> titles = journal_titles(v);
+  for (int c = 0; c < 4; ++c) {
+    wchar_t title[256]{};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = title;
+    column.cchTextMax = 256;
+    SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+    EXPECT_EQ(std::wstring(title), to_wide(c == 0 ? std::string(journal_time_title)
+                                                  : titles[static_cast<std::size_t>(c - 1)]));
+  }
+  run(L"0,03");
+  run(L"0,03x");  // no number: reported, and in the journal with its message
+  run(L"0,035");
+  EXPECT_EQ(errors.size(), 1u);
+  ASSERT_EQ(w.core().journal().size(), 4u);
+  expect_table_is_journal(w);
+  EXPECT_EQ(SendMessageW(GetDlgItem(journal, journal_chart_id), chart_point_count_message, 0, 0),
+            3);
+
+  // A click on X's title sorts by X.
+  NMLISTVIEW header{};
+  header.hdr.hwndFrom = list;
+  header.hdr.idFrom = journal_list_id;
+  header.hdr.code = LVN_COLUMNCLICK;
+  header.iSubItem = 1;
+  SendMessageW(journal, WM_NOTIFY, journal_list_id, reinterpret_cast<LPARAM>(&header));
+  EXPECT_EQ(cell(list, 0, 1), L"0,03");
+  EXPECT_EQ(cell(list, 1, 1), L"0,035");
+  EXPECT_EQ(cell(list, 2, 1), L"0,04");
+  expect_table_is_journal(w);
+
+  // Copy with no row selected: every row, under the header.
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  EmptyClipboard();
+  CloseClipboard();
+  click(journal, journal_copy_id);
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  const HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  const std::wstring copied(static_cast<const wchar_t*>(GlobalLock(data)));
+  GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, to_wide(journal_clipboard_text(v, w.core().journal())));
+
+  // The first two rows selected and deleted.
+  LVITEMW selected{};
+  selected.stateMask = LVIS_SELECTED;
+  selected.state = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&selected));
+  SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+  click(journal, journal_delete_id);
+  ASSERT_EQ(w.core().journal().size(), 2u);
+  EXPECT_EQ(w.core().journal().front().factor, "0,04");
+  expect_table_is_journal(w);
+
+  // Cleared once the unsaved rows may go.
+  click(journal, journal_clear_id);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(w.core().journal().empty());
+  expect_table_is_journal(w);
+
+  // Closed, it is made again when asked for.
+  SendMessageW(journal, WM_CLOSE, 0, 0);
+  EXPECT_EQ(w.journal_window(), nullptr);
 }
 
 }  // namespace

@@ -28,8 +28,31 @@ enum ControlId : int {
   status_id,
 };
 
+// The commands of the context menus (and of their keys: Ctrl+J, F1).
+enum MenuCommand : int {
+  copy_command = 201,
+  save_chart_command,
+  save_points_command,
+  about_command,
+  help_command,
+  journal_command,
+};
+
+// The journal window's controls.
+enum JournalControlId : int {
+  journal_list_id = 301,
+  journal_chart_id,
+  journal_copy_id,
+  journal_save_id,
+  journal_delete_id,
+  journal_clear_id,
+};
+
+// The help window's text.
+inline constexpr int help_text_id = 401;
+
 // Asked of the chart control: how many points the latest run has given it (all of them, not
-// only those its pixel columns show).
+// only those its pixel columns show); of the journal's chart: how many rows it draws.
 inline constexpr UINT chart_point_count_message = WM_APP + 1;
 
 // The first answer's button in a question's task dialog; the others follow.
@@ -62,6 +85,13 @@ class StationWindow final : public StationView {
   // Asks a question with its answers as the buttons; the index of the answer chosen. A task
   // dialog unless replaced.
   std::function<std::size_t(const Question& question)> ask_question;
+
+  // The help (F1) and the journal (Ctrl+J) beside the station, made at their first showing;
+  // null until then and after their close.
+  void show_help();
+  void show_journal();
+  HWND help_window() const { return help_window_; }
+  HWND journal_window() const { return journal_window_; }
 
   // The program's version for its About box.
   std::string version;
@@ -101,6 +131,15 @@ class StationWindow final : public StationView {
   static LRESULT CALLBACK chart_procedure(HWND chart, UINT message, WPARAM w, LPARAM l);
   LRESULT on_message(UINT message, WPARAM w, LPARAM l);
   LRESULT on_chart_message(UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK tool_procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK journal_chart_procedure(HWND chart, UINT message, WPARAM w, LPARAM l);
+  LRESULT on_tool_message(HWND window, UINT message, WPARAM w, LPARAM l);
+  HWND make_tool_window(const std::string& caption, SIZE wanted, SIZE least);
+  void lay_out_journal();
+  void fill_journal();
+  std::vector<std::size_t> selected_journal_rows() const;
+  void paint_journal_chart();
+  bool is_ours(HWND window) const;
 
   void create_controls();
   void make_fonts();
@@ -120,6 +159,11 @@ class StationWindow final : public StationView {
   HWND tooltip_ = nullptr;
   UINT dpi_ = 96;
   HFONT window_font_ = nullptr, label_font_ = nullptr, start_font_ = nullptr;
+  HWND help_window_ = nullptr;
+  HWND journal_window_ = nullptr;
+  ChartDescription journal_chart_;
+  ChartDrawing journal_drawing_;
+  bool journal_laid_out_ = false;
   ChartDescription chart_;
   ChartDrawing drawing_;
   bool laid_out_ = false;
