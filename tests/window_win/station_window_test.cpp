@@ -488,5 +488,142 @@ TEST_F(StationWindowTest, TheJournalWindowShowsAndEditsTheCoresRows) {
   EXPECT_EQ(w.journal_window(), nullptr);
 }
 
+// What a thread timer sees of the series bar while a series runs (the series services the
+// window's messages, timers among them), and a click on its "Отмена" when asked for.
+struct SeriesWatch {
+  HWND bar = nullptr, cancel = nullptr, window = nullptr;
+  bool seen = false, click_cancel = false, clicked = false;
+};
+SeriesWatch watch;
+void CALLBACK watch_series(HWND, UINT, UINT_PTR, DWORD) {
+  if (!IsWindowVisible(watch.bar) || !IsWindowVisible(watch.cancel)) return;
+  watch.seen = true;
+  if (watch.click_cancel && !watch.clicked) {
+    PostMessageW(watch.window, WM_COMMAND, MAKEWPARAM(series_cancel_id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(watch.cancel));
+    watch.clicked = true;
+  }
+}
+
+// "Серия…" asks for the series and runs it with the window live: the progress bar and "Отмена"
+// beside Start meanwhile, every run in the journal in X order, the chart on the last; "Отмена"
+// stops a long one, keeping the rows done.
+TEST_F(StationWindowTest, ASeriesRunsWithItsProgressAndCanBeCancelled) {
+  const Variant& v = *find_variant("motorlab-8");
+  StationWindow w(v, NumberFormat{','}, false);
+  w.show();
+  std::vector<SeriesDialog> asked;
+  w.ask_series_texts = [&](const SeriesDialog& d) -> std::optional<SeriesTexts> {
+    asked.push_back(d);
+    return SeriesTexts{"0,03", "0,04", "5"};
+  };
+  const HWND bar = w.control(series_progress_id), cancel = w.control(series_cancel_id);
+  watch = SeriesWatch{bar, cancel, w.handle()};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 5, watch_series);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_FALSE(IsWindowVisible(cancel));
+  PostMessageW(w.handle(), WM_COMMAND, series_command, 0);
+  ASSERT_TRUE(pump_until(w, [&] { return !asked.empty() && !w.core().series_running(); }));
+  EXPECT_TRUE(watch.seen);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_FALSE(IsWindowVisible(cancel));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.front().factor_caption, v.factor_caption);
+  const std::vector<JournalRow> rows = w.core().journal();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_TRUE(is_sorted_by_factor(rows, NumberFormat{','}));
+  for (const JournalRow& r : rows)
+    EXPECT_FALSE(r.response.empty()) << r.factor;
+  // The list and the chart show the last run of the series.
+  EXPECT_EQ(list_lines(w.control(list_id)),
+            std::vector<std::wstring>{to_wide(rows.back().response)});
+  EXPECT_EQ(
+      static_cast<std::size_t>(SendMessageW(w.control(chart_id), chart_point_count_message, 0, 0)),
+      core_outcome(v, NumberFormat{','}, rows.back().factor).points);
+
+  // A long one, cancelled as soon as its bar shows.
+  w.core().series_jobs = 1;
+  w.ask_series_texts = [&](const SeriesDialog&) -> std::optional<SeriesTexts> {
+    return SeriesTexts{"0,03", "0,04", "200"};
+  };
+  watch = SeriesWatch{bar, cancel, w.handle(), false, true};
+  PostMessageW(w.handle(), WM_COMMAND, series_command, 0);
+  ASSERT_TRUE(pump_until(w, [&] { return watch.clicked && !w.core().series_running(); }));
+  EXPECT_GE(w.core().journal().size(), 5u);
+  EXPECT_LT(w.core().journal().size(), 205u);
+  EXPECT_FALSE(IsWindowVisible(cancel));
+  KillTimer(nullptr, timer);
+
+  // Cancelled in its dialog: nothing runs.
+  const std::size_t before = w.core().journal().size();
+  w.ask_series_texts = [](const SeriesDialog&) -> std::optional<SeriesTexts> {
+    return std::nullopt;
+  };
+  PostMessageW(w.handle(), WM_COMMAND, series_command, 0);
+  w.process_pending_messages();
+  EXPECT_EQ(w.core().journal().size(), before);
+}
+
+// The series dialog itself, answered as a user does: its fields typed into, Enter on "Пуск";
+// the station waits, disabled, until then.
+struct DialogAnswer {
+  HWND station = nullptr;
+  bool station_was_disabled = false, answered = false;
+  std::wstring first_from;
+};
+DialogAnswer dialog_answer;
+void CALLBACK answer_series_dialog(HWND, UINT, UINT_PTR, DWORD) {
+  const HWND dialog = FindWindowW(L"motorlab.series", nullptr);
+  if (dialog == nullptr || dialog_answer.answered || !IsWindowVisible(dialog)) return;
+  dialog_answer.answered = true;
+  dialog_answer.station_was_disabled = !IsWindowEnabled(dialog_answer.station);
+  dialog_answer.first_from = text_of(GetDlgItem(dialog, 501));
+  SetWindowTextW(GetDlgItem(dialog, 501), L"0,03");
+  SetWindowTextW(GetDlgItem(dialog, 502), L"0,035");
+  SetWindowTextW(GetDlgItem(dialog, 503), L"3");
+  PostMessageW(GetDlgItem(dialog, 503), WM_KEYDOWN, VK_RETURN, 1);
+}
+
+TEST_F(StationWindowTest, TheSeriesDialogAsksFromToAndCount) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  w.show();
+  dialog_answer = DialogAnswer{w.handle()};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, answer_series_dialog);
+  PostMessageW(w.handle(), WM_COMMAND, series_command, 0);
+  ASSERT_TRUE(pump_until(w, [&] { return w.core().journal().size() == 3; }));
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(dialog_answer.station_was_disabled);
+  EXPECT_FALSE(dialog_answer.first_from.empty());  // the core's first suggestion
+  EXPECT_TRUE(IsWindowEnabled(w.handle()));
+  EXPECT_EQ(FindWindowW(L"motorlab.series", nullptr), nullptr);
+  EXPECT_EQ(w.core().journal().front().factor, "0,03");
+  EXPECT_EQ(w.core().journal().back().factor, "0,035");
+}
+
+// Comparison from the chart's menu: the earlier runs' curves under the latest, none again when
+// it is turned off.
+TEST_F(StationWindowTest, ComparisonKeepsTheEarlierCurvesOnTheChart) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  const HWND chart = w.control(chart_id);
+  const auto run = [&](const wchar_t* factor) {
+    const std::size_t before = w.core().journal().size();
+    SetWindowTextW(w.control(field_id), factor);
+    click_start(w);
+    ASSERT_TRUE(pump_until(w, [&] { return w.core().journal().size() == before + 1; }));
+  };
+  run(L"0,03");
+  EXPECT_EQ(SendMessageW(chart, chart_curve_count_message, 0, 0), 1);
+  PostMessageW(w.handle(), WM_COMMAND, comparison_command, 0);
+  w.process_pending_messages();
+  EXPECT_TRUE(w.core().comparison());
+  run(L"0,035");
+  run(L"0,04");
+  EXPECT_EQ(SendMessageW(chart, chart_curve_count_message, 0, 0), 3);
+  PostMessageW(w.handle(), WM_COMMAND, comparison_command, 0);
+  w.process_pending_messages();
+  EXPECT_FALSE(w.core().comparison());
+  EXPECT_EQ(SendMessageW(chart, chart_curve_count_message, 0, 0), 1);
+}
+
 }  // namespace
 }  // namespace motorlab

@@ -18,6 +18,8 @@
 #include "station/journal.h"
 #include "station/journal_curve.h"
 #include "station/placement.h"
+#include "station/recent_curves.h"
+#include "station/series.h"
 #include "station/texts.h"
 #include "station/useful_range.h"
 #include "window/win/chart_gdiplus.h"
@@ -34,6 +36,32 @@ constexpr UINT status_shown_ms = 20000;  // long enough to read a path, short en
 
 constexpr wchar_t tool_class[] = L"motorlab.tool";
 constexpr wchar_t journal_chart_class[] = L"motorlab.journal_chart";
+constexpr wchar_t series_class[] = L"motorlab.series";
+
+// What the series dialog's window procedure shares with the loop that waits for it.
+struct SeriesAnswer {
+  bool done = false, accepted = false;
+};
+constexpr int series_field_ids[] = {501, 502, 503};
+
+LRESULT CALLBACK series_procedure(HWND dialog, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(
+        dialog, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  auto* answer = reinterpret_cast<SeriesAnswer*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+  if (answer != nullptr && message == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+    answer->done = true;
+    answer->accepted = LOWORD(w) == IDOK;
+    return 0;
+  }
+  if (answer != nullptr && message == WM_CLOSE) {
+    answer->done = true;
+    return 0;
+  }
+  if (message == DM_GETDEFID) return MAKELRESULT(IDOK, DC_HASDEFID);
+  return DefWindowProcW(dialog, message, w, l);
+}
 
 // The light grey the layout is drawn on, the scroll-bar grey of Windows' own theme: a fixed
 // colour, so that every theme (and the Qt view) shows the window alike.
@@ -137,6 +165,14 @@ void register_tool_classes(HINSTANCE instance, WNDPROC tool, WNDPROC journal_cha
   k.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   k.lpszClassName = journal_chart_class;
   RegisterClassExW(&k);
+  WNDCLASSEXW d{};
+  d.cbSize = sizeof d;
+  d.lpfnWndProc = series_procedure;
+  d.hInstance = instance;
+  d.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  d.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  d.lpszClassName = series_class;
+  RegisterClassExW(&d);
 }
 
 void register_classes(HINSTANCE instance, WNDPROC window, WNDPROC chart) {
@@ -240,6 +276,7 @@ StationWindow::StationWindow(const Variant& variant, NumberFormat format, bool q
     if (!GetSaveFileNameW(&f)) return std::string();
     return to_utf8(name.c_str());
   };
+  ask_series_texts = [this](const SeriesDialog& d) { return series_dialog(d); };
   make_fonts();
   create_controls();
   lay_out();
@@ -289,6 +326,10 @@ void StationWindow::create_controls() {
   // Beside Start, in the room the design leaves there: where a file was saved.
   make(L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE, 0, status_id);
   ShowWindow(control(status_id), SW_HIDE);
+  make(PROGRESS_CLASSW, L"", 0, 0, series_progress_id);
+  ShowWindow(control(series_progress_id), SW_HIDE);
+  make(L"BUTTON", to_wide(series_text::cancel), WS_TABSTOP | BS_PUSHBUTTON, 0, series_cancel_id);
+  ShowWindow(control(series_cancel_id), SW_HIDE);
 
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
@@ -306,6 +347,7 @@ void StationWindow::create_controls() {
   hint(start_id, control_text::start_hint);
   hint(list_id, control_text::response_hint);
   hint(field_id, factor_hint(variant_, core_.number_format()));
+  hint(series_cancel_id, series_text::cancel_hint);
   // The chart's hint is the point under the mouse, asked for when it shows.
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -349,6 +391,8 @@ void StationWindow::lay_out() {
         std::max(scaled(25), text_height + 2 * frame + 2), window_font_);
   place(field_id, scaled(136), scaled(48), scaled(65), scaled(24), window_font_);
   place(status_id, scaled(160), scaled(488), scaled(745 - 160), scaled(33), window_font_);
+  place(series_progress_id, scaled(160), scaled(492), scaled(300), scaled(25), window_font_);
+  place(series_cancel_id, scaled(472), scaled(488), scaled(81), scaled(33), window_font_);
   SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_), FALSE);
 
   // The designed outer size gives the client size the chart was designed in; a larger window
@@ -402,6 +446,14 @@ bool StationWindow::handle_key(const MSG& m) {
   }
   if (m.wParam == 'J' && control_key) {
     show_journal();
+    return true;
+  }
+  if (m.wParam == 'R' && control_key) {
+    start_series();
+    return true;
+  }
+  if (m.wParam == VK_ESCAPE && core_.series_running()) {
+    core_.cancel_series();
     return true;
   }
   if (journal_window_ != nullptr && m.hwnd == GetDlgItem(journal_window_, journal_list_id)) {
@@ -460,6 +512,9 @@ LRESULT StationWindow::on_message(UINT message, WPARAM w, LPARAM l) {
       if (id == about_command) show_about();
       if (id == help_command) show_help();
       if (id == journal_command) show_journal();
+      if (id == series_command) start_series();
+      if (id == series_cancel_id) core_.cancel_series();
+      if (id == comparison_command) core_.set_comparison(!core_.comparison());
       return 0;
     }
     case WM_NOTIFY: {
@@ -566,6 +621,8 @@ LRESULT StationWindow::on_chart_message(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case chart_point_count_message:
       return static_cast<LRESULT>(core_.chart_points().points().size());
+    case chart_curve_count_message:
+      return static_cast<LRESULT>(chart_.curves.size());
     default:
       return DefWindowProcW(chart, message, w, l);
   }
@@ -650,6 +707,12 @@ void StationWindow::open_menu(HWND from, POINT at) {
     item(save_points_command, action_text::save_points, core_.has_last_run());
   }
   item(journal_command, std::string(action_text::journal) + "\tCtrl+J", true);
+  item(series_command, std::string(series_text::action) + "\tCtrl+R", true);
+  if (from == control(chart_id)) {
+    AppendMenuW(menu, MF_STRING | (core_.comparison() ? MF_CHECKED : 0),
+                static_cast<UINT_PTR>(comparison_command),
+                to_wide(comparison_text::action).c_str());
+  }
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   item(help_command, std::string(action_text::help) + "\tF1", true);
   item(about_command, action_text::about, true);
@@ -777,13 +840,106 @@ void StationWindow::print(const PrintedReport&) {
   throw std::runtime_error("this window does not print yet");
 }
 
-std::optional<SeriesTexts> StationWindow::ask_series(const SeriesDialog&) {
-  return std::nullopt;
+std::optional<SeriesTexts> StationWindow::ask_series(const SeriesDialog& dialog) {
+  return ask_series_texts(dialog);
 }
 
-void StationWindow::show_series_progress(std::optional<SeriesProgress>) {}
+void StationWindow::start_series() {
+  if (core_.running()) return;
+  const bool start_had_focus = GetFocus() == control(start_id);
+  core_.start_series();
+  if (start_had_focus && window_ != nullptr) SetFocus(control(start_id));
+}
 
-void StationWindow::show_comparison(const ChartComparison&) {}
+// The factor's caption, then From, To and the count, each a label and its field; Start and
+// Cancel below. Modal: the station waits, disabled, until it is answered.
+std::optional<SeriesTexts> StationWindow::series_dialog(const SeriesDialog& d) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const int w = scaled(360), row = scaled(32), pad = scaled(12);
+  RECT frame{0, 0, w, pad + 4 * row + scaled(40) + pad};
+  AdjustWindowRectExForDpi(&frame, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_DLGMODALFRAME, dpi_);
+  RECT station{};
+  GetWindowRect(window_, &station);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  SeriesAnswer answer;
+  const HWND dialog = CreateWindowExW(WS_EX_DLGMODALFRAME, series_class, to_wide(d.caption).c_str(),
+                                      WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                      (station.left + station.right - width) / 2,
+                                      (station.top + station.bottom - height) / 2, width, height,
+                                      window_, nullptr, instance, &answer);
+  if (dialog == nullptr) return std::nullopt;
+  const auto make = [&](const wchar_t* cls, std::string_view text, DWORD style, DWORD ex, int id,
+                        int x, int y, int cx, int cy) {
+    const HWND c = CreateWindowExW(
+        ex, cls, to_wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, cx, cy, dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_), FALSE);
+    return c;
+  };
+  make(L"STATIC", d.factor_caption, SS_LEFT | SS_NOPREFIX, 0, -1, pad, pad, w - 2 * pad, row);
+  const std::string_view labels[] = {series_text::from, series_text::to, series_text::count};
+  const std::string* texts[] = {&d.texts.from, &d.texts.to, &d.texts.count};
+  for (int i = 0; i < 3; ++i) {
+    const int y = pad + (i + 1) * row;
+    make(L"STATIC", labels[i], SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE, 0, -1, pad, y, scaled(140),
+         scaled(24));
+    make(L"EDIT", *texts[i], WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, series_field_ids[i],
+         pad + scaled(150), y, w - 2 * pad - scaled(150), scaled(24));
+  }
+  const int buttons_y = pad + 4 * row + scaled(6);
+  make(L"BUTTON", series_text::run, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK,
+       w - pad - 2 * scaled(90) - scaled(8), buttons_y, scaled(90), scaled(28));
+  make(L"BUTTON", series_text::cancel, WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL,
+       w - pad - scaled(90), buttons_y, scaled(90), scaled(28));
+  EnableWindow(window_, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  const HWND first = GetDlgItem(dialog, series_field_ids[0]);
+  SetFocus(first);
+  SendMessageW(first, EM_SETSEL, 0, -1);
+  MSG m;
+  while (!answer.done) {
+    const BOOL got = GetMessageW(&m, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));  // for the program's loop
+      break;
+    }
+    if (IsDialogMessageW(dialog, &m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  SeriesTexts result{to_utf8(window_text(GetDlgItem(dialog, series_field_ids[0]))),
+                     to_utf8(window_text(GetDlgItem(dialog, series_field_ids[1]))),
+                     to_utf8(window_text(GetDlgItem(dialog, series_field_ids[2])))};
+  EnableWindow(window_, TRUE);
+  DestroyWindow(dialog);
+  SetActiveWindow(window_);
+  if (!answer.accepted) return std::nullopt;
+  return result;
+}
+
+// Beside Start, in the status line's room, while a series runs.
+void StationWindow::show_series_progress(std::optional<SeriesProgress> progress) {
+  const HWND bar = control(series_progress_id), cancel = control(series_cancel_id);
+  if (!progress) {
+    ShowWindow(bar, SW_HIDE);
+    ShowWindow(cancel, SW_HIDE);
+    return;
+  }
+  ShowWindow(control(status_id), SW_HIDE);
+  SendMessageW(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(progress->count));
+  SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress->done), 0);
+  ShowWindow(bar, SW_SHOWNOACTIVATE);
+  ShowWindow(cancel, SW_SHOWNOACTIVATE);
+}
+
+// Under the run's curve, which keeps its points and axes.
+void StationWindow::show_comparison(const ChartComparison& comparison) {
+  chart_.curves.resize(1);
+  chart_.curves.front().label = std::string(variant_.chart_title);
+  chart_.legend = false;
+  add_comparison(chart_, comparison);
+  chart_changed();
+}
 
 // ---- The help and the journal: windows of their own beside the station ----------------------
 

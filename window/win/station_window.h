@@ -1,7 +1,8 @@
 // The station window on the Windows API: the factor field, "Пуск", the one-line response list
 // and the live chart at their designed places, scaled by the monitor's DPI, with the context
-// menus that copy and save. It shows what the station core (station/) decides; each of the
-// core's StationView operations is one method here.
+// menus that copy and save, the journal and the help beside it, series and comparison. It shows
+// what the station core (station/) decides; each of the core's StationView operations is one
+// method here.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,8 @@ enum ControlId : int {
   chart_id,
   field_id,
   status_id,
+  series_progress_id,  // beside Start while a series runs, with its "Отмена"
+  series_cancel_id,
 };
 
 // The commands of the context menus (and of their keys: Ctrl+J, F1).
@@ -36,6 +39,8 @@ enum MenuCommand : int {
   about_command,
   help_command,
   journal_command,
+  series_command,
+  comparison_command,
 };
 
 // The journal window's controls.
@@ -54,6 +59,8 @@ inline constexpr int help_text_id = 401;
 // Asked of the chart control: how many points the latest run has given it (all of them, not
 // only those its pixel columns show); of the journal's chart: how many rows it draws.
 inline constexpr UINT chart_point_count_message = WM_APP + 1;
+// Asked of the chart control: how many curves it draws (the run's and those compared with it).
+inline constexpr UINT chart_curve_count_message = WM_APP + 2;
 
 // The first answer's button in a question's task dialog; the others follow.
 inline constexpr int question_button_id = 1000;
@@ -85,6 +92,8 @@ class StationWindow final : public StationView {
   // Asks a question with its answers as the buttons; the index of the answer chosen. A task
   // dialog unless replaced.
   std::function<std::size_t(const Question& question)> ask_question;
+  // Asks for a series' from, to and count; none: cancelled. A small dialog unless replaced.
+  std::function<std::optional<SeriesTexts>(const SeriesDialog& dialog)> ask_series_texts;
 
   // The help (F1) and the journal (Ctrl+J) beside the station, made at their first showing;
   // null until then and after their close.
@@ -120,7 +129,7 @@ class StationWindow final : public StationView {
   void put_on_clipboard(const std::string& text) override;
   void close() override;
   std::size_t ask(const Question& question) override;
-  // Not offered by this window yet (no Ctrl+P, no "Серия…", no comparison): a call says so.
+  // Not offered by this window yet (no Ctrl+P): a call says so.
   void print(const PrintedReport& report) override;
   std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override;
   void show_series_progress(std::optional<SeriesProgress> progress) override;
@@ -140,6 +149,8 @@ class StationWindow final : public StationView {
   std::vector<std::size_t> selected_journal_rows() const;
   void paint_journal_chart();
   bool is_ours(HWND window) const;
+  std::optional<SeriesTexts> series_dialog(const SeriesDialog& dialog);
+  void start_series();
 
   void create_controls();
   void make_fonts();
