@@ -1008,7 +1008,7 @@ void StationWindow::show_journal() {
     const std::array<std::string, 3> titles = journal_titles(variant_);
     const std::string columns[] = {std::string(journal_time_title), titles[0], titles[1],
                                    titles[2]};
-    const int widths[] = {70, 150, 150, 200};  // design pixels
+    const int widths[] = {64, 110, 130, 160};  // design pixels
     for (int i = 0; i < 4; ++i) {
       std::wstring title = to_wide(columns[i]);
       LVCOLUMNW c{};
@@ -1038,7 +1038,9 @@ void StationWindow::lay_out_journal() {
   GetClientRect(journal_window_, &client);
   const int gap = scaled(8), button_h = scaled(28), button_w = scaled(120);
   const int top_h = std::max(1, static_cast<int>(client.bottom) - 3 * gap - button_h);
-  const int list_w = std::max(1, (static_cast<int>(client.right) - 3 * gap) / 2);
+  // The chart takes the larger share: its title and ticks need the room more than the table's
+  // few columns, which scroll.
+  const int list_w = std::max(1, (static_cast<int>(client.right) - 3 * gap) * 2 / 5);
   const auto place = [&](int id, int x, int y, int w, int h) {
     SetWindowPos(GetDlgItem(journal_window_, id), nullptr, x, y, w, h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
