@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -623,6 +624,74 @@ TEST_F(StationWindowTest, ComparisonKeepsTheEarlierCurvesOnTheChart) {
   w.process_pending_messages();
   EXPECT_FALSE(w.core().comparison());
   EXPECT_EQ(SendMessageW(chart, chart_curve_count_message, 0, 0), 1);
+}
+
+// The texts a metafile's records draw.
+int CALLBACK collect_texts(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM l) {
+  if (record->iType == EMR_EXTTEXTOUTW) {
+    const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+    const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) +
+                                                         t->emrtext.offString);
+    reinterpret_cast<std::vector<std::wstring>*>(l)->emplace_back(chars, t->emrtext.nChars);
+  }
+  return 1;
+}
+
+// Ctrl+P prints the chart and the journal: the heading and every row drawn on the pages, as
+// many pages as the rows need; a cancelled printer dialog prints nothing, a printer that does
+// not start is reported.
+TEST_F(StationWindowTest, PrintsTheHeadingTheChartAndTheJournalsRows) {
+  StationWindow w(*find_variant("motorlab-8"), NumberFormat{','}, false);
+  std::vector<ErrorReport> errors;
+  w.report_error = [&](const ErrorReport& e) { errors.push_back(e); };
+  click_start(w);
+  ASSERT_TRUE(pump_until(w, [&] { return w.core().journal().size() == 1; }));
+
+  int asked = 0;
+  w.choose_printer = [&]() -> HDC {
+    ++asked;
+    return nullptr;
+  };
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageW(w.control(field_id), WM_KEYDOWN, 'P', 1);
+  w.process_pending_messages();
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(errors.empty());
+
+  // A device that is no printer: the print fails and says so.
+  w.choose_printer = [] { return CreateCompatibleDC(nullptr); };
+  w.core().print();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors.front().message.find("Печать не удалась"), std::string::npos);
+
+  PrintedReport report;
+  report.heading = "ДВС 8 (motorlab-8), 25.12.2026 10:00";
+  report.titles = {"Время", "X", "Y", "Сообщение"};
+  for (int i = 0; i < 150; ++i)
+    report.rows.push_back({"10:00:00", "0," + std::to_string(100 + i), "0,5", ""});
+  const HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(emf, nullptr);
+  std::vector<bool> pages;
+  w.draw_report(emf, SIZE{2400, 3300}, 300, report, [&](bool first) { pages.push_back(first); });
+  const HENHMETAFILE picture = CloseEnhMetaFile(emf);
+  std::vector<std::wstring> texts;
+  EnumEnhMetaFile(nullptr, picture, collect_texts, &texts, nullptr);
+  DeleteEnhMetaFile(picture);
+  ASSERT_GE(pages.size(), 2u);  // 150 rows of 10-point lines need more than a page
+  EXPECT_TRUE(pages.front());
+  EXPECT_EQ(std::count(pages.begin(), pages.end(), true), 1);
+  const auto drawn = [&](const std::string& t) {
+    return std::find(texts.begin(), texts.end(), to_wide(t)) != texts.end();
+  };
+  EXPECT_TRUE(drawn(report.heading));
+  EXPECT_TRUE(drawn("Сообщение"));
+  EXPECT_TRUE(drawn("0,100"));
+  EXPECT_TRUE(drawn("0,249"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 #include "station/chart_svg.h"
 #include "station/field.h"
@@ -277,6 +278,16 @@ StationWindow::StationWindow(const Variant& variant, NumberFormat format, bool q
     return to_utf8(name.c_str());
   };
   ask_series_texts = [this](const SeriesDialog& d) { return series_dialog(d); };
+  choose_printer = [this]() -> HDC {
+    PRINTDLGW p{};
+    p.lStructSize = sizeof p;
+    p.hwndOwner = window_;
+    p.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
+    if (!PrintDlgW(&p)) return nullptr;
+    if (p.hDevMode != nullptr) GlobalFree(p.hDevMode);
+    if (p.hDevNames != nullptr) GlobalFree(p.hDevNames);
+    return p.hDC;
+  };
   make_fonts();
   create_controls();
   lay_out();
@@ -446,6 +457,10 @@ bool StationWindow::handle_key(const MSG& m) {
   }
   if (m.wParam == 'J' && control_key) {
     show_journal();
+    return true;
+  }
+  if (m.wParam == 'P' && control_key) {
+    if (!core_.running()) core_.print();
     return true;
   }
   if (m.wParam == 'R' && control_key) {
@@ -836,8 +851,91 @@ std::size_t StationWindow::ask(const Question& question) {
   return ask_question(question);
 }
 
-void StationWindow::print(const PrintedReport&) {
-  throw std::runtime_error("this window does not print yet");
+void StationWindow::print(const PrintedReport& report) {
+  const HDC dc = choose_printer();
+  if (dc == nullptr) return;
+  const std::unique_ptr<std::remove_pointer_t<HDC>, decltype(&DeleteDC)> owned(dc, &DeleteDC);
+  const std::wstring name = to_wide(variant_.caption);
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = name.c_str();
+  if (StartDocW(dc, &doc) <= 0) throw std::runtime_error("the printer did not start");
+  try {
+    draw_report(dc, SIZE{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)},
+                GetDeviceCaps(dc, LOGPIXELSY), report, [dc](bool first) {
+                  if (!first && EndPage(dc) <= 0) throw std::runtime_error("a page did not print");
+                  if (StartPage(dc) <= 0) throw std::runtime_error("a page did not start");
+                });
+    if (EndPage(dc) <= 0) throw std::runtime_error("a page did not print");
+  } catch (...) {
+    AbortDoc(dc);
+    throw;
+  }
+  if (EndDoc(dc) <= 0) throw std::runtime_error("the printer did not finish");
+}
+
+void StationWindow::draw_report(HDC dc, SIZE page, int dpi, const PrintedReport& report,
+                                const std::function<void(bool first)>& new_page) {
+  new_page(true);
+  const int points10 = -MulDiv(10, dpi, 72);
+  const HFONT font = CreateFontW(points10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, window_face);
+  const HFONT bold = CreateFontW(points10, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_SWISS, window_face);
+  const HGDIOBJ old = SelectObject(dc, bold);
+  SetBkMode(dc, TRANSPARENT);
+  const int line = MulDiv(dpi, 10, 72) * 13 / 10;
+  int y = 0;
+  const auto text = [&](const std::string& t, RECT r, UINT format) {
+    const std::wstring wide = to_wide(t);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
+              format | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+  };
+  text(report.heading, RECT{0, y, page.cx, y + line}, DT_LEFT);
+  y += line * 3 / 2;
+
+  // The chart as the window lays it out, scaled to the page's width.
+  RECT chart{};
+  GetClientRect(control(chart_id), &chart);
+  const double to_page = static_cast<double>(page.cx) / std::max(1L, chart.right);
+  const int chart_h = static_cast<int>(chart.bottom * to_page);
+  {
+    Gdiplus::Graphics g(dc);
+    g.SetPageUnit(Gdiplus::UnitPixel);
+    g.TranslateTransform(0, static_cast<Gdiplus::REAL>(y));
+    g.ScaleTransform(static_cast<Gdiplus::REAL>(to_page), static_cast<Gdiplus::REAL>(to_page));
+    motorlab::paint_chart(g, chart_drawing(), true);
+  }
+  y += chart_h + line;
+
+  // Time, X, Y and the message across the page.
+  const double shares[] = {0.12, 0.2, 0.22, 0.46};
+  const auto row = [&](const std::array<std::string, 4>& cells, HFONT face) {
+    if (y + line > page.cy) {
+      new_page(false);
+      SetBkMode(dc, TRANSPARENT);
+      y = 0;
+    }
+    SelectObject(dc, face);
+    int x = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const int width = static_cast<int>(page.cx * shares[i]);
+      text(cells[i], RECT{x, y, x + width - line / 3, y + line},
+           i == 1 || i == 2 ? DT_RIGHT : DT_LEFT);
+      x += width;
+    }
+    y += line;
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, page.cx, y);
+  };
+  row(report.titles, bold);
+  for (const std::array<std::string, 4>& cells : report.rows)
+    row(cells, font);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteObject(bold);
 }
 
 std::optional<SeriesTexts> StationWindow::ask_series(const SeriesDialog& dialog) {

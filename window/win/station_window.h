@@ -92,6 +92,9 @@ class StationWindow final : public StationView {
   // Asks a question with its answers as the buttons; the index of the answer chosen. A task
   // dialog unless replaced.
   std::function<std::size_t(const Question& question)> ask_question;
+  // Asks for the printer to print on: its device context, which the print then owns (and
+  // deletes); null: cancelled. The system's print dialog unless replaced.
+  std::function<HDC()> choose_printer;
   // Asks for a series' from, to and count; none: cancelled. A small dialog unless replaced.
   std::function<std::optional<SeriesTexts>(const SeriesDialog& dialog)> ask_series_texts;
 
@@ -112,6 +115,12 @@ class StationWindow final : public StationView {
   // curve, "Время: 0,123456 с" and the quantity below; empty outside the plot or without points.
   std::string chart_point_text(POINT at);
 
+  // `report` drawn on `dc` (a printer's page or a picture), the chart as the window shows it
+  // across the page, the table below it; each page is begun and ended by `new_page`. A page is
+  // `page` device pixels of `dpi` per inch.
+  void draw_report(HDC dc, SIZE page, int dpi, const PrintedReport& report,
+                   const std::function<void(bool first)>& new_page);
+
   // StationView
   void set_start_enabled(bool enabled) override;
   void clear_results() override;
@@ -129,7 +138,6 @@ class StationWindow final : public StationView {
   void put_on_clipboard(const std::string& text) override;
   void close() override;
   std::size_t ask(const Question& question) override;
-  // Not offered by this window yet (no Ctrl+P): a call says so.
   void print(const PrintedReport& report) override;
   std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override;
   void show_series_progress(std::optional<SeriesProgress> progress) override;
