@@ -467,6 +467,24 @@ TEST_F(StationWindowTest, TheJournalWindowShowsAndEditsTheCoresRows) {
   CloseClipboard();
   EXPECT_EQ(copied, to_wide(journal_clipboard_text(v, w.core().journal())));
 
+  // The chart's menu: its points copied, the chart saved as a picture.
+  SendMessageW(journal, WM_COMMAND, journal_copy_points_command, 0);
+  ASSERT_TRUE(OpenClipboard(w.handle()));
+  const HANDLE points = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(points, nullptr);
+  const std::wstring points_text(static_cast<const wchar_t*>(GlobalLock(points)));
+  GlobalUnlock(points);
+  CloseClipboard();
+  EXPECT_EQ(points_text,
+            to_wide(journal_points_text(v, w.core().journal(), w.core().number_format())));
+  const std::filesystem::path picture =
+      std::filesystem::temp_directory_path() / L"motorlab journal test.png";
+  std::filesystem::remove(picture);
+  w.ask_file_name = [&](const SaveDialog&) { return to_utf8(picture.wstring()); };
+  SendMessageW(journal, WM_COMMAND, journal_save_chart_command, 0);
+  EXPECT_GT(std::filesystem::file_size(picture), 1000u);
+  std::filesystem::remove(picture);
+
   // The first two rows selected and deleted.
   LVITEMW selected{};
   selected.stateMask = LVIS_SELECTED;

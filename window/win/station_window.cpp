@@ -1264,7 +1264,29 @@ LRESULT StationWindow::on_tool_message(HWND tool, UINT message, WPARAM w, LPARAM
         lay_out_journal();
       }
       return 0;
+    case WM_CONTEXTMENU:
+      if (tool == journal_window_ &&
+          reinterpret_cast<HWND>(w) == GetDlgItem(tool, journal_chart_id) && !core_.running()) {
+        POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+        if (at.x == -1 && at.y == -1) {
+          RECT r{};
+          GetWindowRect(reinterpret_cast<HWND>(w), &r);
+          at = POINT{r.left + 4, r.top + 4};
+        }
+        const HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, journal_save_chart_command,
+                    to_wide(action_text::save_chart).c_str());
+        AppendMenuW(menu, MF_STRING, journal_copy_points_command,
+                    to_wide(journal_chart_text::copy_points).c_str());
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, tool, nullptr);
+        DestroyMenu(menu);
+      }
+      return 0;
     case WM_COMMAND:
+      if (tool == journal_window_ && !core_.running()) {
+        if (LOWORD(w) == journal_save_chart_command) core_.save_journal_chart();
+        if (LOWORD(w) == journal_copy_points_command) core_.copy_journal_points();
+      }
       if (tool == journal_window_ && HIWORD(w) == BN_CLICKED && !core_.running()) {
         switch (LOWORD(w)) {
           case journal_copy_id:

@@ -41,6 +41,8 @@ enum MenuCommand : int {
   journal_command,
   series_command,
   comparison_command,
+  journal_save_chart_command,  // the journal chart's own menu
+  journal_copy_points_command,
 };
 
 // The journal window's controls.
