@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "motorlab_version.h"
+#include "station/os.h"
 #include "variants/variants.h"
 #include "window/win/chart_gdiplus.h"
 #include "window/win/station_window.h"
@@ -23,6 +24,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     motorlab::StationWindow Form1(*variant, motorlab::user_number_format());
     Form1.version = std::string(motorlab::version);
     Form1.show(show_command);
+    // What an earlier window of this station left unsaved is offered back (over the window,
+    // which is there by now); from now on the journal's rows are kept until they are saved.
+    Form1.core().keep_journal_for_recovery(
+        motorlab::os::path_from_utf8(motorlab::os::data_folder()));
     return Form1.run_message_loop();
   } catch (const std::exception& e) {
     const std::wstring text = motorlab::to_wide(e.what());

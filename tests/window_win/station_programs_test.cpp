@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,81 @@ std::wstring product_version(const std::wstring& program) {
   return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
+// The programs' data folder (%LOCALAPPDATA%\\motorlab), made empty for this test alone: the
+// programs started from here inherit the variable.
+std::filesystem::path fresh_data_folder() {
+  wchar_t temp[MAX_PATH]{};
+  GetTempPathW(MAX_PATH, temp);
+  const std::filesystem::path local =
+      std::filesystem::path(temp) / ("motorlab-programs-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::remove_all(local);
+  std::filesystem::create_directories(local);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", local.wstring().c_str());
+  return local / "motorlab";
+}
+
+std::size_t files_in(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::size_t count = 0;
+  for (auto i = std::filesystem::directory_iterator(folder, ec);
+       !ec && i != std::filesystem::directory_iterator(); i.increment(ec))
+    ++count;
+  return count;
+}
+
+struct Started {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+// The station's program started and its window shown.
+Started start_program(const std::wstring& program) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  Started s;
+  std::wstring command = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &s.process))
+    return s;
+  Found found{s.process.dwProcessId, nullptr};
+  wait_for([&] {
+    EnumWindows(find_window, reinterpret_cast<LPARAM>(&found));
+    return found.window != nullptr && IsWindowVisible(found.window);
+  });
+  s.window = found.window;
+  return s;
+}
+
+HWND wait_for_question(DWORD process) {
+  Found question{process, nullptr};
+  wait_for([&] {
+    EnumWindows(find_question, reinterpret_cast<LPARAM>(&question));
+    return question.window != nullptr;
+  });
+  return question.window;
+}
+
+void run_default(HWND window) {
+  const HWND list = GetDlgItem(window, list_id);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(window, start_id)));
+  EXPECT_TRUE(wait_for([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+}
+
+DWORD wait_for_exit(Started& s) {
+  DWORD exit_code = 1;
+  if (WaitForSingleObject(s.process.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(s.process.hProcess, 1);
+    WaitForSingleObject(s.process.hProcess, 10000);
+  }
+  GetExitCodeProcess(s.process.hProcess, &exit_code);
+  CloseHandle(s.process.hThread);
+  CloseHandle(s.process.hProcess);
+  return exit_code;
+}
+
 TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
+  const std::filesystem::path data = fresh_data_folder();
   const NumberFormat format = user_number_format();
   // Run in a locale of a known separator, the test is told which.
   if (const char* expected = std::getenv("MOTORLAB_EXPECT_DECIMAL")) {
@@ -127,6 +202,8 @@ TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
     wchar_t line[128]{};
     SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
     EXPECT_EQ(std::wstring(line), to_wide(default_response(v, format)));
+    // The row is kept for recovery once it is in the journal.
+    EXPECT_TRUE(wait_for([&] { return files_in(data) == 1; })) << files_in(data);
 
     // The run is in the journal and not saved: the close asks first, and "Не сохранять" lets
     // the window go.
@@ -144,7 +221,38 @@ TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
     EXPECT_EQ(exit_code, 0u);
     CloseHandle(p.hThread);
     CloseHandle(p.hProcess);
+    // Dropped by the user: nothing is left for the next start to offer.
+    EXPECT_EQ(files_in(data), 0u);
   }
+}
+
+// A station killed with a run in its journal: its next start asks (over its window) whether to
+// restore the run, and the answer given, the journal is the user's again.
+TEST(StationPrograms, AKilledStationsRunIsOfferedAtTheNextStart) {
+  const std::filesystem::path data = fresh_data_folder();
+  const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\motorlab-8.exe";
+  Started killed = start_program(program);
+  ASSERT_NE(killed.window, nullptr);
+  run_default(killed.window);
+  EXPECT_TRUE(wait_for([&] { return files_in(data) == 1; }));
+  TerminateProcess(killed.process.hProcess, 9);
+  wait_for_exit(killed);
+  EXPECT_EQ(files_in(data), 1u);
+
+  Started next = start_program(program);
+  ASSERT_NE(next.window, nullptr);
+  const HWND question = wait_for_question(next.process.dwProcessId);
+  ASSERT_NE(question, nullptr);
+  SendMessageW(question, TDM_CLICK_BUTTON, question_button_id + restore_rows, 0);
+  EXPECT_TRUE(wait_for([&] { return !IsWindow(question); }));
+  // The restored row is unsaved again: the close asks, and "Не сохранять" removes the file.
+  EXPECT_TRUE(wait_for([&] { return files_in(data) == 1; }));
+  PostMessageW(next.window, WM_CLOSE, 0, 0);
+  const HWND close_question = wait_for_question(next.process.dwProcessId);
+  ASSERT_NE(close_question, nullptr);
+  SendMessageW(close_question, TDM_CLICK_BUTTON, question_button_id + drop_rows, 0);
+  EXPECT_EQ(wait_for_exit(next), 0u);
+  EXPECT_EQ(files_in(data), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The station window on the Windows API: the factor field, "Пуск", the one-line response list
 // and the live chart at their designed places, scaled by the monitor's DPI, with the context
-// menus that copy and save. It shows what the station core (station/) decides; each of the
-// core's StationView operations is one method here.
+// menus that copy and save, the journal and the help beside it, series and comparison. It shows
+// what the station core (station/) decides; each of the core's StationView operations is one
+// method here.
 #pragma once
 
 #include <windows.h>
@@ -26,11 +27,42 @@ enum ControlId : int {
   chart_id,
   field_id,
   status_id,
+  series_progress_id,  // beside Start while a series runs, with its "Отмена"
+  series_cancel_id,
 };
 
+// The commands of the context menus (and of their keys: Ctrl+J, F1).
+enum MenuCommand : int {
+  copy_command = 201,
+  save_chart_command,
+  save_points_command,
+  about_command,
+  help_command,
+  journal_command,
+  series_command,
+  comparison_command,
+  journal_save_chart_command,  // the journal chart's own menu
+  journal_copy_points_command,
+};
+
+// The journal window's controls.
+enum JournalControlId : int {
+  journal_list_id = 301,
+  journal_chart_id,
+  journal_copy_id,
+  journal_save_id,
+  journal_delete_id,
+  journal_clear_id,
+};
+
+// The help window's text.
+inline constexpr int help_text_id = 401;
+
 // Asked of the chart control: how many points the latest run has given it (all of them, not
-// only those its pixel columns show).
+// only those its pixel columns show); of the journal's chart: how many rows it draws.
 inline constexpr UINT chart_point_count_message = WM_APP + 1;
+// Asked of the chart control: how many curves it draws (the run's and those compared with it).
+inline constexpr UINT chart_curve_count_message = WM_APP + 2;
 
 // The first answer's button in a question's task dialog; the others follow.
 inline constexpr int question_button_id = 1000;
@@ -62,6 +94,18 @@ class StationWindow final : public StationView {
   // Asks a question with its answers as the buttons; the index of the answer chosen. A task
   // dialog unless replaced.
   std::function<std::size_t(const Question& question)> ask_question;
+  // Asks for the printer to print on: its device context, which the print then owns (and
+  // deletes); null: cancelled. The system's print dialog unless replaced.
+  std::function<HDC()> choose_printer;
+  // Asks for a series' from, to and count; none: cancelled. A small dialog unless replaced.
+  std::function<std::optional<SeriesTexts>(const SeriesDialog& dialog)> ask_series_texts;
+
+  // The help (F1) and the journal (Ctrl+J) beside the station, made at their first showing;
+  // null until then and after their close.
+  void show_help();
+  void show_journal();
+  HWND help_window() const { return help_window_; }
+  HWND journal_window() const { return journal_window_; }
 
   // The program's version for its About box.
   std::string version;
@@ -72,6 +116,12 @@ class StationWindow final : public StationView {
   // What the chart's hint says at `at` (the chart's client pixels): the nearest point of the
   // curve, "Время: 0,123456 с" and the quantity below; empty outside the plot or without points.
   std::string chart_point_text(POINT at);
+
+  // `report` drawn on `dc` (a printer's page or a picture), the chart as the window shows it
+  // across the page, the table below it; each page is begun and ended by `new_page`. A page is
+  // `page` device pixels of `dpi` per inch.
+  void draw_report(HDC dc, SIZE page, int dpi, const PrintedReport& report,
+                   const std::function<void(bool first)>& new_page);
 
   // StationView
   void set_start_enabled(bool enabled) override;
@@ -90,7 +140,6 @@ class StationWindow final : public StationView {
   void put_on_clipboard(const std::string& text) override;
   void close() override;
   std::size_t ask(const Question& question) override;
-  // Not offered by this window yet (no Ctrl+P, no "Серия…", no comparison): a call says so.
   void print(const PrintedReport& report) override;
   std::optional<SeriesTexts> ask_series(const SeriesDialog& dialog) override;
   void show_series_progress(std::optional<SeriesProgress> progress) override;
@@ -101,6 +150,17 @@ class StationWindow final : public StationView {
   static LRESULT CALLBACK chart_procedure(HWND chart, UINT message, WPARAM w, LPARAM l);
   LRESULT on_message(UINT message, WPARAM w, LPARAM l);
   LRESULT on_chart_message(UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK tool_procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK journal_chart_procedure(HWND chart, UINT message, WPARAM w, LPARAM l);
+  LRESULT on_tool_message(HWND window, UINT message, WPARAM w, LPARAM l);
+  HWND make_tool_window(const std::string& caption, SIZE wanted, SIZE least);
+  void lay_out_journal();
+  void fill_journal();
+  std::vector<std::size_t> selected_journal_rows() const;
+  void paint_journal_chart();
+  bool is_ours(HWND window) const;
+  std::optional<SeriesTexts> series_dialog(const SeriesDialog& dialog);
+  void start_series();
 
   void create_controls();
   void make_fonts();
@@ -120,6 +180,11 @@ class StationWindow final : public StationView {
   HWND tooltip_ = nullptr;
   UINT dpi_ = 96;
   HFONT window_font_ = nullptr, label_font_ = nullptr, start_font_ = nullptr;
+  HWND help_window_ = nullptr;
+  HWND journal_window_ = nullptr;
+  ChartDescription journal_chart_;
+  ChartDrawing journal_drawing_;
+  bool journal_laid_out_ = false;
   ChartDescription chart_;
   ChartDrawing drawing_;
   bool laid_out_ = false;
