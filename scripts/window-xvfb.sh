@@ -165,103 +165,10 @@ drive() {
     local runs
     runs="$(grep -v '^#' "$journal" | tail -n +2)"
     [[ "$(wc -l <<<"$runs")" -eq 3 ]] || fail "$name: the journal holds $(wc -l <<<"$runs") runs"
-    [[ "$(sed -n 1p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
+    # The message column may carry the useful range's note (motorlab-1's 0,05 g lies outside it).
+    [[ "$(sed -n 1p <<<"$runs")" == *";$factor;${expected/./,};"* ]] ||
       fail "$name: first run $(sed -n 1p <<<"$runs"), the runner gives $expected"
-    [[ "$(sed -n 2p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
-      fail "$name: Enter on Start: $(sed -n 2p <<<"$runs")"
-    [[ "$(sed -n 3p <<<"$runs")" == *";abc;;'abc' is not a valid floating point value" ]] ||
-      fail "$name: the rejected text: $(sed -n 3p <<<"$runs")"
-    echo "$name: $factor -> $expected by Enter in the field and on Start; chart and points saved from its menu (points as the runner's trace); 'abc' rejected"
-
-    kill "$station_pid"
-    wait "$station_pid" 2>/dev/null || true
-  done
-
-  # The lowest-placed station on the same screen at 150 %: moved up into the screen.
-  start_station motorlab-3b 1.5
-  import -window root "$out/motorlab-3b-at-150-percent.png"
-  xdotool getwindowgeometry "$station_window"
-  kill "$station_pid"
-  echo "screenshots in $out"
-}
-
-# The frame of window $1 on the screen, as "X Y WIDTH HEIGHT": its client area and the window
-# manager's decoration around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
-frame_of() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW l r t b
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  IFS=', ' read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //')
-  echo "$((X - l)) $((Y - t)) $((WIDTH + l + r)) $((HEIGHT + t + b))"
-}
-
-journal() {
-  local caption="$1" path="$2"
-  xdotool key ctrl+j
-  wait_for_active "Журнал опытов — $caption"
-  xdotool key ctrl+s
-  save_in_dialog "Сохранить журнал опытов" "$path"
-}
-
-drive() {
-  local out="${1:-$root/build/xvfb-shots}"
-  mkdir -p "$out"
-  # station, its caption, a factor typed with a comma
-  local rows=("motorlab-1 1 0,05" "motorlab-3 3 0,07" "motorlab-5 5 0,12" "motorlab-8 8 0,04")
-  for row in "${rows[@]}"; do
-    read -r name number factor <<<"$row"
-    local caption="ДВС $number"
-    local expected
-    expected="$("$apps/motorlab" run "$name" "${factor/,/.}")"
-    start_station "$name"
-    import -window root "$out/$name-0-start.png"
-
-    # Start has the focus; Shift+Tab goes round to the field.
-    xdotool key shift+Tab ctrl+a
-    xdotool type --delay 20 "$factor"
-    xdotool key Return
-    sleep 1
-    import -window root "$out/$name-1-enter-in-field.png"
-    xdotool key Tab Return  # on to Start, and Enter there
-    sleep 1
-
-    # On to the chart; its context menu by the menu key: the picture, then the points.
-    xdotool key Tab Tab Menu
-    sleep 0.3
-    import -window root "$out/$name-2-chart-menu.png"
-    xdotool key Down Return
-    save_in_dialog "Сохранить график" "$work/$name.png"
-    [[ "$(head -c 8 "$work/$name.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
-      fail "$name: the chart's picture is not a PNG"
-    cp "$work/$name.png" "$out/$name-chart.png"
-    xdotool key Menu
-    sleep 0.3
-    xdotool key Down Down Return
-    save_in_dialog "Сохранить точки графика" "$work/$name-points.csv"
-    "$apps/motorlab" run "$name" "${factor/,/.}" --trace - >"$work/$name-trace.csv"
-    cmp -s "$work/$name-points.csv" "$work/$name-trace.csv" ||
-      fail "$name: the saved points differ from 'motorlab run $name ${factor/,/.} --trace -'"
-
-    xdotool key Tab ctrl+a  # on to the field
-    xdotool type --delay 20 "abc"
-    xdotool key Return
-    wait_for_active "$caption"  # the error box carries the station's caption too
-    sleep 0.5
-    import -window root "$out/$name-3-error-box.png"
-    xdotool key Return
-    sleep 0.5
-
-    local journal="$work/$name-journal.csv"
-    save_journal "$caption" "$journal"
-    import -window root "$out/$name-4-journal.png"
-    cp "$journal" "$out/$name-journal.csv"
-
-    # Under the Russian locale: ';' between fields and ',' in numbers.
-    local runs
-    runs="$(grep -v '^#' "$journal" | tail -n +2)"
-    [[ "$(wc -l <<<"$runs")" -eq 3 ]] || fail "$name: the journal holds $(wc -l <<<"$runs") runs"
-    [[ "$(sed -n 1p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
-      fail "$name: first run $(sed -n 1p <<<"$runs"), the runner gives $expected"
-    [[ "$(sed -n 2p <<<"$runs")" == *";$factor;${expected/./,};" ]] ||
+    [[ "$(sed -n 2p <<<"$runs")" == *";$factor;${expected/./,};"* ]] ||
       fail "$name: Enter on Start: $(sed -n 2p <<<"$runs")"
     [[ "$(sed -n 3p <<<"$runs")" == *";abc;;'abc' is not a valid floating point value" ]] ||
       fail "$name: the rejected text: $(sed -n 3p <<<"$runs")"

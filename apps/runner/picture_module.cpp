@@ -355,10 +355,11 @@ void draw_handout(std::string_view path, const PictureHandout& h) {
   }
 }
 
-PictureStatus write_chart(PictureText path, const PictureChart* chart, PictureReport report,
-                          void* context) {
+// What a drawing throws, as the module's entries say it: no exception crosses into the runner.
+template <typename Draw>
+PictureStatus guarded(PictureReport report, void* context, Draw draw) {
   try {
-    draw_chart(text(path), *chart);
+    draw();
     return picture_ok;
   } catch (const std::bad_alloc&) {
     return picture_out_of_memory;
@@ -372,21 +373,14 @@ PictureStatus write_chart(PictureText path, const PictureChart* chart, PictureRe
   }
 }
 
+PictureStatus write_chart(PictureText path, const PictureChart* chart, PictureReport report,
+                          void* context) {
+  return guarded(report, context, [&] { draw_chart(text(path), *chart); });
+}
+
 PictureStatus write_handout(PictureText path, const PictureHandout* handout, PictureReport report,
                             void* context) {
-  try {
-    draw_handout(text(path), *handout);
-    return picture_ok;
-  } catch (const std::bad_alloc&) {
-    return picture_out_of_memory;
-  } catch (const std::exception& e) {
-    report(context, e.what(), std::strlen(e.what()));
-    return picture_failed;
-  } catch (...) {
-    constexpr std::string_view unknown = "Qt failed without saying why";
-    report(context, unknown.data(), unknown.size());
-    return picture_failed;
-  }
+  return guarded(report, context, [&] { draw_handout(text(path), *handout); });
 }
 
 // The release as a C string, from the one place the version is kept.

@@ -12,15 +12,6 @@ constexpr int factor_digits = 15;
 
 }  // namespace
 
-std::string caption_title(std::string_view caption) {
-  std::string_view t = caption;
-  if (const std::size_t paren = t.rfind(" ("); paren != std::string_view::npos)
-    t = t.substr(0, paren);
-  while (t.ends_with('.'))
-    t.remove_suffix(1);
-  return std::string(t);
-}
-
 std::string sweep_heading(const Variant& v, real from, real to, int count, CsvStyle style) {
   const QuantityInfo factor = factor_info(v), response = response_info(v);
   const auto shown = [&](real x) { return format_real(x, style.numbers, factor_digits); };

@@ -10,6 +10,7 @@
 
 #include "model/data.h"
 #include "run/trace_csv.h"
+#include "station/journal.h"
 #include "variants/variants.h"
 
 namespace motorlab {
@@ -22,10 +23,6 @@ struct SweepRow {
   double factor_value = 0, response_value = 0;  // for the picture
 };
 
-// A Russian axis title from a station's caption: "Давление наддува, МПа. (Х)" -> "Давление
-// наддува, МПа".
-std::string caption_title(std::string_view caption);
-
 // One column of the sweep: its quantity (name and unit) and title at a station, and its field in
 // a row.
 struct SweepColumn {
@@ -35,14 +32,14 @@ struct SweepColumn {
 };
 
 inline constexpr SweepColumn sweep_columns[] = {
-    {factor_info, [](const Variant& v) { return caption_title(v.factor_caption); },
+    {factor_info, [](const Variant& v) { return caption_without_mark(v.factor_caption); },
      [](const SweepRow& row, CsvStyle style) {
        std::string text = row.factor;
        for (char& c : text)
          if (c == '.') c = style.numbers.decimal_separator;
        return text;
      }},
-    {response_info, [](const Variant& v) { return caption_title(v.response_caption); },
+    {response_info, [](const Variant& v) { return caption_without_mark(v.response_caption); },
      [](const SweepRow& row, CsvStyle) { return row.response; }},
     {[](const Variant&) {
        return QuantityInfo{"error", ""};
