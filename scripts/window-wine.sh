@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A Windows station in a real window: under Wine on a virtual display with a window manager,
-# Start pressed by a key event, screenshots of the window before and after the run.
+# Start pressed by a key event, then a factor typed into the field and run by Enter, the journal
+# (Ctrl+J) and the help (F1): screenshots of each.
 #   scripts/window-wine.sh [STATION [OUT_DIR]]     (default motorlab-8, build/windows/shots)
 # Needs the Windows build (cmake --preset windows && cmake --build --preset windows) and
 # scripts/install-deps.sh --display. Exits non-zero when the window does not come or the run
@@ -34,6 +35,9 @@ pids+=($!)
 sleep 1
 
 export MOTORLAB_WINE_DISPLAY=keep
+# The station is killed at the end, which leaves its journal for recovery: an earlier shot's
+# rows would be offered back at this start.
+find "${WINEPREFIX:-build/windows/wineprefix}" -name 'motorlab-*.journal*' -delete 2>/dev/null || true
 scripts/wine-run.sh "build/windows/apps/$station.exe" &
 pids+=($!)
 
@@ -52,5 +56,22 @@ sleep 0.5
 xdotool key --window "$window" Return  # Start has the focus at first
 sleep 8
 import -window root "$out/$station-run.png"
-echo "$out/$station-default.png"
-echo "$out/$station-run.png"
+# Shift+Tab from Start reaches the field (Tab goes Start, list, chart, field).
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
+xdotool key shift+Tab ctrl+a
+xdotool type --delay 50 "0.04"
+xdotool key Return
+sleep 8
+import -window root "$out/$station-factor.png"
+xdotool key --window "$window" ctrl+j
+sleep 3
+import -window root "$out/$station-journal.png"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 0.5
+xdotool key F1
+sleep 3
+import -window root "$out/$station-help.png"
+for shot in default run factor journal help; do
+  echo "$out/$station-$shot.png"
+done
