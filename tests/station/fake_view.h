@@ -7,9 +7,12 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "station/station.h"
+#include "tests/support/station_names.h"
 
 namespace motorlab::testing {
 
@@ -109,6 +112,21 @@ class FakeView final : public StationView {
   ChartComparison comparison;
   int comparisons_shown = 0;
   int clears = 0, charts_shown = 0, servicings = 0, journal_changes = 0, closes = 0;
+};
+
+// A core on a fake view whose saves land in `written` (path, bytes) unless the writer fails.
+struct FakeStation {
+  explicit FakeStation(std::string_view name = "motorlab-8", NumberFormat format = {','})
+      : core(station(name), format, view) {
+    core.write_file = [this](std::string_view path, std::string_view bytes) {
+      if (writer_fails) throw std::runtime_error("no room left");
+      written.emplace_back(path, bytes);
+    };
+  }
+  FakeView view;
+  StationCore core;
+  std::vector<std::pair<std::string, std::string>> written;
+  bool writer_fails = false;
 };
 
 }  // namespace motorlab::testing

@@ -34,19 +34,7 @@ using testing::station;
 const std::string reference =
     testing::with_separator(std::string(testing::stored_run("motorlab-8").response), ',');
 
-// A core on a fake view whose saves land in `written`.
-struct Station {
-  explicit Station(std::string_view name = "motorlab-8") : core(station(name), {','}, view) {
-    core.write_file = [this](std::string_view path, std::string_view bytes) {
-      if (writer_fails) throw std::runtime_error("no room left");
-      written.emplace_back(path, bytes);
-    };
-  }
-  FakeView view;
-  StationCore core;
-  std::vector<std::pair<std::string, std::string>> written;
-  bool writer_fails = false;
-};
+using Station = testing::FakeStation;
 
 std::vector<std::string> factors(const StationCore& core) {
   std::vector<std::string> f;

@@ -52,20 +52,7 @@ ChartPoints headless_points(const Variant& v, std::string_view text, NumberForma
   return run.points;
 }
 
-// A core on a fake view whose saves land in `written` (path, bytes) unless the writer fails.
-struct Station {
-  explicit Station(std::string_view name, NumberFormat format = {','})
-      : core(station(name), format, view) {
-    core.write_file = [this](std::string_view path, std::string_view bytes) {
-      if (writer_fails) throw std::runtime_error("no room left");
-      written.emplace_back(path, bytes);
-    };
-  }
-  FakeView view;
-  StationCore core;
-  std::vector<std::pair<std::string, std::string>> written;
-  bool writer_fails = false;
-};
+using Station = testing::FakeStation;
 
 // `name` in the home folder, as the first save suggests it.
 std::string in_home(std::string_view name) {
