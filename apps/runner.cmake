@@ -41,6 +41,7 @@ function(motorlab_picture_module)
     ${PROJECT_SOURCE_DIR}/station/texts.cpp
     ${PROJECT_SOURCE_DIR}/station/field.cpp
     ${PROJECT_SOURCE_DIR}/variants/variants.cpp
+    ${PROJECT_SOURCE_DIR}/variants/experiment.cpp
     ${PROJECT_SOURCE_DIR}/numeric/number_text.cpp)
   set_target_properties(motorlab_pictures PROPERTIES
     PREFIX "" OUTPUT_NAME motorlab-pictures LIBRARY_OUTPUT_DIRECTORY ${built}

@@ -56,6 +56,7 @@ void reset_fuel_build(Model& m) {
   m.hydro_flag = false;
   m.t_intake = 293.0L;
   m.t_exhaust = 293.0L;
+  m.p_amb = p_atmosphere;  // under the piston
   m.p_intake = p_atmosphere;
   m.p_exhaust = p_atmosphere;
   reset_ring_data(m);

@@ -34,10 +34,14 @@ struct ModelOptions {
   real omega_initial = 300.0L;                     // rad/s
   real load_torque = 17.1L;                        // N m
   real diameter_default = 0.0368L;                 // m, reset value of the factor diameter
+  // The plates whose diameter is read from the record (d_valve_in, d_valve_exh) rather than
+  // fixed, besides a valve-diameter build's factor valve: an experiment that sets them.
+  bool intake_plate_set = false;
+  bool exhaust_plate_set = false;
 };
 
 // How many values visit_evaluation_inputs (below Model) visits; checked there at compile time.
-inline constexpr std::size_t evaluation_input_count = 29;
+inline constexpr std::size_t evaluation_input_count = 31;
 
 // The integrated state, in the order the integrator combines it.
 struct State {
@@ -210,6 +214,8 @@ constexpr void visit_evaluation_inputs(AnyModel& m, Visit&& visit) {
   visit(m.options.family);
   visit(m.options.factor_valve);
   visit(m.options.load_torque);
+  visit(m.options.intake_plate_set);
+  visit(m.options.exhaust_plate_set);
 }
 
 static_assert(

@@ -222,16 +222,16 @@ real exhaust_lift(real phi_cycle) {
 }
 
 real intake_valve_area(const Model& m) {
-  const bool factor =
-      m.options.family == Family::valve_diameter && m.options.factor_valve == FactorValve::intake;
-  const real pi0_d = factor ? pi0 * m.d_valve_in : pi0_d_intake;
+  const bool read = m.options.intake_plate_set || (m.options.family == Family::valve_diameter &&
+                                                   m.options.factor_valve == FactorValve::intake);
+  const real pi0_d = read ? pi0 * m.d_valve_in : pi0_d_intake;
   return curtain_area(pi0_d, intake_lift(m.phi_cycle));
 }
 
 real exhaust_valve_area(const Model& m) {
-  const bool factor =
-      m.options.family == Family::valve_diameter && m.options.factor_valve == FactorValve::exhaust;
-  const real pi0_d = factor ? pi0 * m.d_valve_exh : pi0_d_exhaust;
+  const bool read = m.options.exhaust_plate_set || (m.options.family == Family::valve_diameter &&
+                                                    m.options.factor_valve == FactorValve::exhaust);
+  const real pi0_d = read ? pi0 * m.d_valve_exh : pi0_d_exhaust;
   return curtain_area(pi0_d, exhaust_lift(m.phi_cycle));
 }
 

@@ -22,8 +22,10 @@ real dtemp_dt(const Model& m) {
   return power * inv_heat_capacity;
 }
 
+// The crankcase holds the air the engine breathes: the boost in the fresh-charge builds, the
+// atmosphere as the fuel builds are reset.
 real pressure_under_piston(const Model& m) {
-  return is_fresh_charge(m.options.family) ? m.p_amb : p_atmosphere;
+  return m.p_amb;
 }
 
 // Torque balance with the reciprocating mass reduced to the crank: the net axial force (gas

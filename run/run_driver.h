@@ -80,9 +80,9 @@ class RunAbandoned : public std::runtime_error {
 };
 
 // The start of every run: m.options from the variant, the reset, the clock and the step counter
-// zeroed, `factor` (in the unit the station's factor is typed in) stored in its parameter, the
-// intake pressure taken from the ambient one in the fresh-charge builds, and the first
-// evaluation under the floating-point fault check (FloatingPointError).
+// zeroed, `factor` (in the unit its input is typed in) stored in its input, then the inputs the
+// variant holds at other values, the intake pressure taken from the air under the piston, and
+// the first evaluation under the floating-point fault check (FloatingPointError).
 void prepare_run(Model& m, const Variant& variant, real factor);
 
 // Clears the window, prepares the run with the factor read from its text, runs seven cycles and

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "run/grid.h"
 #include "run/run_driver.h"
 #include "station/field.h"
 
@@ -50,13 +51,7 @@ std::optional<int> run_count(std::string_view text) {
 }  // namespace
 
 std::vector<real> series_grid(real from, real to, int count) {
-  std::vector<real> factors(static_cast<std::size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) {
-    factors[i] = i == 0           ? from
-                 : i == count - 1 ? to
-                                  : from + (to - from) * static_cast<real>(i) / (count - 1);
-  }
-  return factors;
+  return even_grid(from, to, count);
 }
 
 SeriesTexts series_defaults(const Variant& v, NumberFormat format) {

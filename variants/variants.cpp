@@ -40,7 +40,7 @@ constexpr ModelOptions options(Family family, real omega_initial, real load_torq
   return ModelOptions{family, valve, omega_initial, load_torque, diameter_default};
 }
 
-constexpr std::array<Variant, 9> rows{{
+constexpr std::array<Variant, 9> station_rows{{
     {"motorlab-1", options(Family::fuel_temperature, 380.0L, 17.1L), "ДВС 1", 161, 29, fuel_caption,
      80, 197, "0,06", temperature_response, 164, temperature_title, temperature_axis, cl_red,
      range(0.01L, 0.033L)},
@@ -73,6 +73,42 @@ constexpr std::array<Variant, 9> rows{{
      valve_range(0.01L, fixed_intake_plate)},
 }};
 
+// A station's experiment follows from its family: the factor is the input its family varies,
+// the response and the chart the family's quantity.
+constexpr Variant with_experiment(Variant v) {
+  switch (v.family()) {
+    case Family::valve_diameter:
+      v.factor =
+          v.model.factor_valve == FactorValve::intake ? Input::d_valve_in : Input::d_valve_exh;
+      v.response = Response::fresh_charge;
+      v.plotted = Plotted::fresh_charge;
+      break;
+    case Family::boost:
+      v.factor = Input::p_amb;
+      v.response = Response::fresh_charge;
+      v.plotted = Plotted::fresh_charge;
+      break;
+    case Family::fuel_temperature:
+      v.factor = Input::fuel_mass;
+      v.response = Response::peak_temperature;
+      v.plotted = Plotted::temperature;
+      break;
+    case Family::fuel_pressure:
+      v.factor = Input::fuel_mass;
+      v.response = Response::peak_pressure;
+      v.plotted = Plotted::pressure;
+      break;
+  }
+  return v;
+}
+
+constexpr std::array<Variant, 9> rows = [] {
+  std::array<Variant, 9> filled{};
+  for (std::size_t i = 0; i < filled.size(); ++i)
+    filled[i] = with_experiment(station_rows[i]);
+  return filled;
+}();
+
 }  // namespace
 
 std::span<const Variant> catalogue() {
@@ -87,31 +123,15 @@ const Variant* find_variant(std::string_view name) {
 }
 
 QuantityInfo factor_info(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-      return v.model.factor_valve == FactorValve::intake
-                 ? QuantityInfo{"intake valve plate diameter", "m"}
-                 : QuantityInfo{"exhaust valve plate diameter", "m"};
-    case Family::boost:
-      return {"boost pressure", "MPa"};
-    case Family::fuel_temperature:
-    case Family::fuel_pressure:
-      return {"cycle fuel mass", "g"};
-  }
-  return {};
+  return {info(v.factor).description, info(v.factor).unit};
 }
 
 QuantityInfo response_info(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-    case Family::boost:
-      return {"fresh-charge mass of the last cycle", "g"};
-    case Family::fuel_temperature:
-      return {"highest gas temperature", "degC"};
-    case Family::fuel_pressure:
-      return {"highest cylinder pressure", "MPa"};
-  }
-  return {};
+  return {info(v.response).description, info(v.response).unit};
+}
+
+QuantityInfo chart_info(const Variant& v) {
+  return {info(v.plotted).description, info(v.plotted).unit};
 }
 
 std::string desktop_name(const Variant& v) {
@@ -121,33 +141,8 @@ std::string desktop_name(const Variant& v) {
   return "ДВС " + std::string(number);
 }
 
-std::string_view experiment_summary(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-      return v.model.factor_valve == FactorValve::intake
-                 ? "диаметр тарелки впускного клапана → масса свежего заряда"
-                 : "диаметр тарелки выпускного клапана → масса свежего заряда";
-    case Family::boost:
-      return "давление наддува → масса свежего заряда";
-    case Family::fuel_temperature:
-      return "цикловая масса топлива → максимальная температура газа";
-    case Family::fuel_pressure:
-      return "цикловая масса топлива → максимальное давление в цилиндре";
-  }
-  return {};
-}
-
-QuantityInfo chart_info(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-    case Family::boost:
-      return {"net intake mass of the current cycle", "g"};
-    case Family::fuel_temperature:
-      return {"gas temperature", "degC"};
-    case Family::fuel_pressure:
-      return {"cylinder pressure", "MPa"};
-  }
-  return {};
+std::string experiment_summary(const Variant& v) {
+  return std::string(info(v.factor).russian) + " → " + std::string(info(v.response).russian);
 }
 
 }  // namespace motorlab

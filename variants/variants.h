@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/data.h"
+#include "variants/experiment.h"
 
 namespace motorlab {
 
@@ -27,7 +28,11 @@ struct UsefulRange {
   // The largest value the engine's geometry allows (a valve plate beside the other in the bore),
   // 0 where the factor has none; `highest` does not pass it.
   real geometric_limit = 0;
-  constexpr bool holds(real factor) const { return factor >= lowest && factor <= highest; }
+  // An experiment nobody has measured one for has {0, 0}: every factor holds.
+  constexpr bool known() const { return lowest < highest; }
+  constexpr bool holds(real factor) const {
+    return !known() || (factor >= lowest && factor <= highest);
+  }
 };
 
 // The plate diameters of the valves that are not a station's factor, m.
@@ -55,6 +60,14 @@ struct Variant {
 
   UsefulRange useful_range;  // of the factor
 
+  // The experiment: which input the factor sets, what the run answers, what the chart plots, and
+  // the inputs held at other values than the reset's (none at the nine stations). The catalogue
+  // fills the first three from the family.
+  Input factor = Input::d_valve_in;
+  Response response = Response::fresh_charge;
+  Plotted plotted = Plotted::fresh_charge;
+  InputSettings held{};
+
   constexpr Family family() const { return model.family; }
 };
 
@@ -78,6 +91,6 @@ QuantityInfo chart_info(const Variant& v);     // what the chart plots against r
 std::string desktop_name(const Variant& v);
 // What a station varies and what it measures, in Russian: "давление наддува → масса свежего
 // заряда".
-std::string_view experiment_summary(const Variant& v);
+std::string experiment_summary(const Variant& v);
 
 }  // namespace motorlab

@@ -80,7 +80,7 @@ TEST(ResetModel, RestoresEveryParameterAndTheInitialState) {
     } else {
       EXPECT_EQ(m.p_intake, 101000.0L);
       EXPECT_EQ(m.response_max, 0.0L);
-      EXPECT_EQ(m.p_amb, 7.0L) << "the fuel builds have no ambient pressure";
+      EXPECT_EQ(m.p_amb, 101000.0L) << "under the piston";
       EXPECT_FALSE(m.intake_flag) << "the fuel builds have no intake bookkeeping";
     }
 

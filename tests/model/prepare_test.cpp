@@ -114,12 +114,14 @@ TEST(CrankshaftEquation, PressureUnderThePistonAndLoadPerFamily) {
   evaluate_model(m);
   const real divisor = m.torque_arm * m.dx_dphi * m_recip + j_crank;
   EXPECT_TRUE(
-      near_quoted((domega_of(motorlab_1, 0.0L) - m.dstate.omega) * divisor, "3.00000000000"));
+      near_quoted((domega_of(motorlab_1, 101000.0L) - m.dstate.omega) * divisor, "3.00000000000"));
 
   Model b = reset_station(boost);
   b.p_amb = 0.1L * 1000000.0L;
   EXPECT_EQ(pressure_under_piston(b), 100000.0L);
   EXPECT_EQ(pressure_under_piston(reset_station(motorlab_1)), 101000.0L);
+  // A fuel build breathes what an experiment holds p_amb at, like a boosted one.
+  EXPECT_FALSE(same_bits(domega_of(motorlab_1, 0.0L), domega_of(motorlab_1, 101000.0L)));
 }
 
 TEST(FloatingPointFaults, NoFuelDividesByZeroAtTheFirstEvaluation) {

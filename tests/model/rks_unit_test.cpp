@@ -230,6 +230,8 @@ std::vector<Field> record_fields() {
       [](Model& m) { m.options.omega_initial = nudged(m.options.omega_initial); },
       [](Model& m) { m.options.load_torque = nudged(m.options.load_torque); },
       [](Model& m) { m.options.diameter_default = nudged(m.options.diameter_default); },
+      [](Model& m) { m.options.intake_plate_set = !m.options.intake_plate_set; },
+      [](Model& m) { m.options.exhaust_plate_set = !m.options.exhaust_plate_set; },
   };
   return {options,
           field("phi_cycle", &Model::phi_cycle),
