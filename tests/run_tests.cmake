@@ -4,6 +4,7 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/variants/variants_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/number_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/run_driver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/run/experiment_run_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/cycle_report_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/state_trace_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/trace_csv_test.cpp
