@@ -15,11 +15,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="${1:-time}"
 base="${2:-1283458}"
+stations_run_driver=c904e7a  # the last run driver of the stations alone
 work=$(mktemp -d)
 trap 'git worktree remove --force "$work/base" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 git worktree add --detach -q "$work/base" "$base"
 
-build() {  # build PROGRAM TREE OUTPUT: PROGRAM on this tree's run driver and catalogue, TREE's model
+build() {  # build PROGRAM TREE OUTPUT: PROGRAM on this tree's catalogue, TREE's model
   local include="$work/inc-$(basename "$3")" tree="$2" sources=()
   mkdir -p "$include/model" "$include/numeric"
   ln -sfn "$tree"/model/* "$include/model/"
@@ -54,13 +55,23 @@ inline void set_arithmetic_state() {
 EOF2
     fi
   fi
-  # The number texts are this tree's, as the run driver is.
+  # The number texts and the catalogue are this tree's. So is the run driver of this tree; an
+  # older model gets the run driver of the nine stations alone, as it stood before experiments
+  # of one's own (it reads no model field an older model lacks), which runs the nine the same.
   ln -sfn "$PWD/numeric/number_text.h" "$include/numeric/number_text.h"
-  ln -sfn "$PWD/run" "$include/run"
   ln -sfn "$PWD/variants" "$include/variants"
+  local run_sources=(run/run_driver.cpp run/cycle_report.cpp run/trace_csv.cpp)
+  if [[ $tree == "$PWD" ]]; then
+    ln -sfn "$PWD/run" "$include/run"
+  else
+    mkdir -p "$include/run"
+    git show "$stations_run_driver:run/run_driver.h" >"$include/run/run_driver.h"
+    git show "$stations_run_driver:run/run_driver.cpp" >"$include/run/run_driver.cpp"
+    run_sources=("$include/run/run_driver.cpp")
+  fi
   # -flto as the project builds its model: inlining across units must not move a bit either.
   g++ -std=c++20 ${optimise:--O2 -flto} -fno-fast-math -ffp-contract=off -I"$include" -o "$3" "$1" \
-    run/run_driver.cpp numeric/number_text.cpp variants/variants.cpp \
+    "${run_sources[@]}" numeric/number_text.cpp variants/variants.cpp variants/experiment.cpp \
     "$tree"/model/data.cpp "$tree"/model/func.cpp "$tree"/model/model.cpp \
     "$tree"/model/prepare.cpp "$tree"/model/rks_unit.cpp "${sources[@]}"
 }
@@ -97,7 +108,8 @@ case "$mode" in
       printf "median: base %.2f ms, this %.2f ms, ratio this/base %.3f (speed-up %.2fx)\n", b, t, t / b, b / t }'
     ;;
   bits)
-    # Both with this tree's run driver and catalogue; only the model and its functions differ.
+    # Both with this tree's catalogue; the model, its functions and (see build) the run driver
+    # differ.
     both bench/run_digits.cpp
     "$work/base_prog" >"$work/base.txt" &
     "$work/this_prog" >"$work/this.txt" &

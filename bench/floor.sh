@@ -3,7 +3,7 @@
 #   - the runner's start (`motorlab --version`) against /bin/true;
 #   - one default run of motorlab-8, -3 and -5 inside one process (run_timing) and from the
 #     command line (`motorlab run STATION`), each against the plain transcription of the model
-#     at commit 1283458 (built by compare-model.sh program on this tree's run driver);
+#     at commit 1283458 (built by compare-model.sh program, with the stations' run driver);
 #   - the window's own cost per station (motorlab_window_timing, offscreen);
 #   - the sweep's scaling with its threads (sweep-scaling.sh, 200 factors).
 # Every pair is alternated in the sitting and its medians compared, so both see the same load;
