@@ -176,29 +176,6 @@ class Unobserved final : public RunObserver {
   void step_done(const Model&) override {}
 };
 
-// Two observers of one run: the caller's, and the run's own cycle report when the response is
-// one of its quantities.
-class BothObservers final : public RunObserver {
- public:
-  BothObservers(RunObserver& first, RunObserver& second) : first_(first), second_(second) {}
-  void run_started(const Model& m) override {
-    first_.run_started(m);
-    second_.run_started(m);
-  }
-  void fresh_charge_booked(const Model& m) override {
-    first_.fresh_charge_booked(m);
-    second_.fresh_charge_booked(m);
-  }
-  void step_done(const Model& m) override {
-    first_.step_done(m);
-    second_.step_done(m);
-  }
-
- private:
-  RunObserver& first_;
-  RunObserver& second_;
-};
-
 real run_cycles(Model& m, const Variant& variant, std::string_view factor_text, NumberFormat format,
                 RunWindow& window, RunObserver& caller, std::int32_t step_limit,
                 std::optional<real>& factor) {

@@ -50,6 +50,28 @@ class RunObserver {
   ~RunObserver() = default;
 };
 
+// Two observers of one run, told in turn.
+class BothObservers final : public RunObserver {
+ public:
+  BothObservers(RunObserver& first, RunObserver& second) : first_(first), second_(second) {}
+  void run_started(const Model& m) override {
+    first_.run_started(m);
+    second_.run_started(m);
+  }
+  void fresh_charge_booked(const Model& m) override {
+    first_.fresh_charge_booked(m);
+    second_.fresh_charge_booked(m);
+  }
+  void step_done(const Model& m) override {
+    first_.step_done(m);
+    second_.step_done(m);
+  }
+
+ private:
+  RunObserver& first_;
+  RunObserver& second_;
+};
+
 // A window that shows nothing: for runs nobody watches (the runner's sweeps, timings).
 class NoWindow final : public RunWindow {
  public:

@@ -76,28 +76,18 @@ constexpr std::array<Variant, 9> station_rows{{
 // A station's experiment follows from its family: the factor is the input its family varies,
 // the response and the chart the family's quantity.
 constexpr Variant with_experiment(Variant v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-      v.factor =
-          v.model.factor_valve == FactorValve::intake ? Input::d_valve_in : Input::d_valve_exh;
-      v.response = Response::fresh_charge;
-      v.plotted = Plotted::fresh_charge;
-      break;
-    case Family::boost:
-      v.factor = Input::p_amb;
-      v.response = Response::fresh_charge;
-      v.plotted = Plotted::fresh_charge;
-      break;
-    case Family::fuel_temperature:
-      v.factor = Input::fuel_mass;
-      v.response = Response::peak_temperature;
-      v.plotted = Plotted::temperature;
-      break;
-    case Family::fuel_pressure:
-      v.factor = Input::fuel_mass;
-      v.response = Response::peak_pressure;
-      v.plotted = Plotted::pressure;
-      break;
+  const Family family = v.family();
+  if (is_fresh_charge(family)) {
+    v.factor = family == Family::boost                       ? Input::p_amb
+               : v.model.factor_valve == FactorValve::intake ? Input::d_valve_in
+                                                             : Input::d_valve_exh;
+    v.response = Response::fresh_charge;
+    v.plotted = Plotted::fresh_charge;
+  } else {
+    const bool temperature = family == Family::fuel_temperature;
+    v.factor = Input::fuel_mass;
+    v.response = temperature ? Response::peak_temperature : Response::peak_pressure;
+    v.plotted = temperature ? Plotted::temperature : Plotted::pressure;
   }
   return v;
 }

@@ -48,28 +48,6 @@ class BookingsSeenAfterTheStep final : public RunObserver {
   real last_ = 0.0L;
 };
 
-// Two observers of one run.
-class BothOf final : public RunObserver {
- public:
-  BothOf(RunObserver& a, RunObserver& b) : a_(a), b_(b) {}
-  void run_started(const Model& m) override {
-    a_.run_started(m);
-    b_.run_started(m);
-  }
-  void fresh_charge_booked(const Model& m) override {
-    a_.fresh_charge_booked(m);
-    b_.fresh_charge_booked(m);
-  }
-  void step_done(const Model& m) override {
-    a_.step_done(m);
-    b_.step_done(m);
-  }
-
- private:
-  RunObserver& a_;
-  RunObserver& b_;
-};
-
 struct Reported {
   Model model;
   PointsWindow window;
@@ -83,7 +61,7 @@ void run_reported(Reported& run, std::string_view name, std::string_view factor,
                   RunObserver* also = nullptr) {
   try {
     if (also != nullptr) {
-      BothOf both(run.report, *also);
+      BothObservers both(run.report, *also);
       run.response = run_experiment(run.model, station(name), factor, comma, run.window, both);
     } else {
       run.response =
