@@ -81,8 +81,10 @@ Input input_named(const std::string& name) {
   const InputInfo* in = find_input(name);
   if (in == nullptr) {
     std::string names;
-    for (const InputInfo& i : inputs())
-      names += (names.empty() ? "" : ", ") + std::string(i.name);
+    for (const InputInfo& i : inputs()) {
+      if (!names.empty()) names.append(", ");
+      names.append(i.name);
+    }
     throw py::value_error("'" + name + "' is not an input (" + names + ")");
   }
   return in->input;
