@@ -5,8 +5,11 @@ import csv
 import io
 import math
 import os
+import signal
 import subprocess
+import sys
 import tempfile
+import time
 import unittest
 
 import numpy as np
@@ -156,6 +159,30 @@ class Grids(unittest.TestCase):
         z = motorlab.grid("motorlab-8", self.X, self.Y)
         self.assertEqual(len(rows), z.size)
         self.assertTrue(same_bits(z.reshape(-1), [runner_number(r[2]) for r in rows]))
+
+
+class Interruptions(unittest.TestCase):
+    def test_ctrl_c_stops_a_long_sweep_or_grid(self):
+        # Each call would take minutes on two threads; the signal ends it within a run or two.
+        calls = ["motorlab.sweep('motorlab-1', 0.02, 0.08, 20000, jobs=2)",
+                 "motorlab.grid('motorlab-1', ('fuel_mass', 0.02, 0.08, 200),"
+                 " ('p_amb', 0.08, 0.14, 200), jobs=2)"]
+        for call in calls:
+            with self.subTest(call=call):
+                script = ("import motorlab\ntry:\n    print('started', flush=True)\n"
+                          f"    {call}\nexcept KeyboardInterrupt:\n    print('stopped')\n")
+                child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE,
+                                         text=True)
+                self.assertEqual(child.stdout.readline(), "started\n")
+                time.sleep(0.3)  # into the runs
+                child.send_signal(signal.SIGINT)
+                try:
+                    out, _ = child.communicate(timeout=60)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.communicate()
+                    self.fail("the signal did not stop it")
+                self.assertEqual((out, child.returncode), ("stopped\n", 0))
 
 
 if __name__ == "__main__":
