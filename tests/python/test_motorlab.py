@@ -54,6 +54,25 @@ class Runs(unittest.TestCase):
         self.assertEqual(motorlab.run("motorlab-8", 0.03),
                          float(runner("run", "motorlab-8", "0.03", "--digits", "17")[1]))
 
+    def test_a_stations_file_runs_as_the_station_here_and_on_a_cluster(self):
+        rc, text, err = runner("experiment", "motorlab-8")
+        if rc != 0:
+            self.skipTest("this runner writes no experiment files: " + err.splitlines()[0])
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "valve.toml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            self.assertEqual(motorlab.run(path, 0.03), motorlab.run("motorlab-8", 0.03))
+            x, y = ("p_amb", 0.09, 0.12, 3), ("load_torque", 0, 20, 2)
+            z = motorlab.grid("motorlab-8", x, y)
+            self.assertTrue(same_bits(motorlab.grid(path, x, y), z))
+            # A cluster's task gets the file's bytes, not its path.
+            name, shipped = motorlab._shipped(path)
+            self.assertEqual(shipped, text.encode("utf-8"))
+        rows = motorlab._grid_rows(name, shipped, motorlab._axis("x", x), motorlab._axis("y", y),
+                                   0, 3, 1)
+        self.assertTrue(same_bits(rows, z))
+
     def test_the_states_are_the_runners_columns_step_by_step(self):
         response, states = motorlab.run("motorlab-8", 0.03, states=True)
         self.assertEqual(response, motorlab.run("motorlab-8", 0.03))
