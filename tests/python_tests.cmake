@@ -1,6 +1,6 @@
 # The Python module against the runner, and a grid on a Dask cluster that loses a worker, run by
 # the Python the module is built for with the build's package first on its path. Labelled
-# "python"; the cluster's test also "dask" (three worker processes, about 15 s on two cores).
+# "python"; the cluster's test also "dask" (three worker processes, about 22 s on two cores).
 if(NOT TARGET _motorlab)
   return()
 endif()
