@@ -14,12 +14,13 @@ set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config locales
   libboost-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-translations-l10n
-  fonts-dejavu-core fonts-liberation)
+  fonts-dejavu-core fonts-liberation
+  pybind11-dev python3-dev python3-numpy python3-distributed)
 for option in "$@"; do
   case "$option" in
     --display) packages+=(xvfb xauth imagemagick openbox xdotool) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
-    --package) packages+=(build-essential dpkg-dev debhelper fakeroot librsvg2-bin
+    --package) packages+=(build-essential dpkg-dev debhelper dh-python fakeroot librsvg2-bin
       lintian desktop-file-utils appstream) ;;
     --windows) packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 msitools wixl xvfb xauth) ;;
     *) echo "install-deps.sh: unknown option '$option'" >&2; exit 2 ;;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package of motorlab from a clean copy of the source tree and prints the path
-# of the .deb last:
-#   scripts/package.sh           build it (the tests run, as in any package build)
-#   scripts/package.sh --check   and then check it: lintian (no error, no warning), the desktop
-#                                entries and the AppStream metainfo
+# Builds the Debian packages of motorlab (the stations and the runner) and python3-motorlab (the
+# Python module) from a clean copy of the source tree and prints the path of motorlab's .deb
+# last:
+#   scripts/package.sh           build them (the tests run, as in any package build)
+#   scripts/package.sh --check   and then check them: lintian (no error, no warning), the desktop
+#                                entries, the AppStream metainfo, and the module's response
+#                                against the runner's
 # DEB_BUILD_OPTIONS works as usual: nocheck leaves the tests out, parallel=N sets the jobs (by
 # default one per core). The package and its build log go to build/package/.
 set -euo pipefail
@@ -52,12 +54,14 @@ if ! (cd "$source_dir" && dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1; 
   exit 1
 fi
 deb="$out/motorlab_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
+python_deb="$out/python3-motorlab_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
 
 if $check; then
   echo "== lintian"
-  lintian --fail-on error,warning --info --display-info --pedantic "$deb"
+  lintian --fail-on error,warning --info --display-info --pedantic "$deb" "$python_deb"
   contents="$out/contents"
   dpkg-deb -x "$deb" "$contents"
+  dpkg-deb -x "$python_deb" "$contents"
   echo "== desktop-file-validate"
   # It fails on errors only; a warning fails here too (its hints pass).
   status=0
@@ -68,5 +72,12 @@ if $check; then
   for metainfo in "$contents"/usr/share/metainfo/*.metainfo.xml; do
     appstreamcli validate --no-net "$metainfo"
   done
+  echo "== the Python module as installed, against the runner"
+  runner="$("$contents"/usr/bin/motorlab run motorlab-8 0.03 --digits 17)"
+  module="$(cd / && PYTHONPATH="$contents"/usr/lib/python3/dist-packages /usr/bin/python3 -c \
+    "import motorlab; print(motorlab.run('motorlab-8', 0.03))")"
+  echo "motorlab run motorlab-8 0.03: $runner; motorlab.run('motorlab-8', 0.03): $module"
+  /usr/bin/python3 -c "import sys; sys.exit(float(sys.argv[1]) != float(sys.argv[2]))" \
+    "$runner" "$module"
 fi
 echo "$deb"

@@ -2,8 +2,8 @@
 # above it in this list (or its own), and no toolkit reaches below the views.
 #   cmake -DSOURCE=<project root> -P rooms.cmake
 cmake_minimum_required(VERSION 3.25)
-set(rooms numeric model variants run station window/qt window/win apps)
-set(toolkit_free numeric model variants run station)
+set(rooms numeric model variants run station window/qt window/win apps python)
+set(toolkit_free numeric model variants run station python)
 
 set(problems "")
 set(allowed "")
