@@ -52,3 +52,8 @@ foreach(station IN LISTS motorlab_stations)
   target_link_libraries(${station} PRIVATE motorlab_window motorlab_version)
   install(TARGETS ${station} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
+
+# The program for experiment files, beside the nine.
+add_executable(motorlab-station ${CMAKE_CURRENT_LIST_DIR}/station_file.cpp)
+target_link_libraries(motorlab-station PRIVATE motorlab_window motorlab_version)
+install(TARGETS motorlab-station RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
