@@ -1,6 +1,8 @@
 #include "station/help.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/func.h"
 #include "station/field.h"
@@ -103,23 +105,29 @@ std::string range_reasons(const Variant& v, NumberFormat format) {
   return {};
 }
 
-// The initial speed or the load torque a run starts from: the experiment's where it holds one.
-real start_value(const Variant& v, Input input) {
-  if (v.held.has(input)) return v.held.value(input);
-  return input == Input::omega ? v.model.omega_initial : v.model.load_torque;
+// The inputs a run of `v` is told of: the initial speed and the load torque (unless one is the
+// factor), then those the experiment holds at other values, each with its value as the run
+// starts.
+std::vector<std::pair<Input, real>> starting_inputs(const Variant& v) {
+  std::vector<std::pair<Input, real>> listed;
+  for (const InputInfo& i : inputs()) {
+    if (i.input == v.factor) continue;
+    if (v.held.has(i.input)) {
+      listed.emplace_back(i.input, v.held.value(i.input));
+    } else if (i.input == Input::omega) {
+      listed.emplace_back(i.input, v.model.omega_initial);
+    } else if (i.input == Input::load_torque) {
+      listed.emplace_back(i.input, v.model.load_torque);
+    }
+  }
+  return listed;
 }
 
-// An experiment of a file: the inputs a run starts from where they are not the model's own.
+// An experiment of a file: the inputs a run starts from, one a line.
 std::vector<std::string> held_paragraphs(const Variant& v, NumberFormat format) {
   std::vector<std::string> text;
-  if (v.factor != Input::omega)
-    text.push_back(input_value(Input::omega, start_value(v, Input::omega), format));
-  if (v.factor != Input::load_torque)
-    text.push_back(input_value(Input::load_torque, start_value(v, Input::load_torque), format));
-  for (const InputInfo& i : inputs()) {
-    if (i.input != Input::omega && i.input != Input::load_torque && v.held.has(i.input))
-      text.push_back(input_value(i.input, v.held.value(i.input), format));
-  }
+  for (const auto& [input, value] : starting_inputs(v))
+    text.push_back(input_value(input, value, format));
   text.push_back(
       "Остальные входы модели — как при её сбросе у станций того же семейства; фактор X "
       "задаётся в поле.");
@@ -162,23 +170,15 @@ const Variant* twin_of(const Variant& v) {
 }
 
 std::string operating_point(const Variant& v, NumberFormat format) {
-  std::vector<std::string> parts;
-  if (v.factor != Input::omega)
-    parts.push_back("начальная частота вращения " + number(start_value(v, Input::omega), format) +
-                    " рад/с");
-  if (v.factor != Input::load_torque)
-    parts.push_back("момент нагрузки " + number(start_value(v, Input::load_torque), format) +
-                    " Н·м");
-  for (const InputInfo& i : inputs()) {
-    if (i.input != Input::omega && i.input != Input::load_torque && v.held.has(i.input)) {
-      const std::string_view unit = russian_unit(i.unit);
-      parts.push_back(std::string(i.russian) + " " + number(v.held.value(i.input), format) +
-                      (unit.empty() ? "" : " " + std::string(unit)));
-    }
-  }
   std::string text;
-  for (const std::string& p : parts)
-    text += (text.empty() ? "" : ", ") + p;
+  for (const auto& [input, value] : starting_inputs(v)) {
+    // The stations' own word for the initial speed.
+    const std::string_view name =
+        input == Input::omega ? "начальная частота вращения" : info(input).russian;
+    const std::string_view unit = russian_unit(info(input).unit);
+    text += (text.empty() ? "" : ", ") + std::string(name) + " " + number(value, format) +
+            (unit.empty() ? "" : " " + std::string(unit));
+  }
   return text;
 }
 
