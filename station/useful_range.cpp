@@ -38,7 +38,8 @@ std::string range_note(const Variant& v, std::optional<real> factor, std::option
   if (!v.useful_range.holds(*factor)) {
     note = "Вне полезного диапазона " + useful_range_text(v, format);
     const real limit = v.useful_range.geometric_limit;
-    if (limit > 0 && *factor > limit) {
+    const bool plate = v.factor == Input::d_valve_in || v.factor == Input::d_valve_exh;
+    if (plate && limit > 0 && *factor > limit) {
       note += ": тарелки двух клапанов не помещаются в цилиндре диаметром " + number(bore, format) +
               " м";
     }

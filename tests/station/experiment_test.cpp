@@ -91,6 +91,16 @@ TEST(TenthExperiment, TheHelpNamesItsQuantitiesAndItsHeldInputs) {
   EXPECT_FALSE(contains(text, "Полезный диапазон"));
   EXPECT_FALSE(contains(text, "свежего заряда"));
 
+  // A range given to it is told, with no station's reasons and no valve's plates.
+  Variant ranged = tenth_experiment();
+  ranged.useful_range = {5, 19, 0.05L};
+  const std::vector<HelpSection> ranged_help = station_help(ranged, {','});
+  ASSERT_EQ(ranged_help[2].title, "Полезный диапазон");
+  EXPECT_EQ(ranged_help[2].paragraphs[0],
+            "X от 5 до 19 Н·м: в нём опыт доходит до конца и отклик значит то, что говорит.");
+  EXPECT_FALSE(contains(ranged_help[2].paragraphs[1], "свежего заряда"));
+  EXPECT_EQ(range_note(ranged, 30, 0.7L, {','}), "Вне полезного диапазона 5…19 Н·м");
+
   // Held elsewhere, the load torque is listed with its value.
   Variant boost = tenth_experiment();
   boost.factor = Input::p_amb;
