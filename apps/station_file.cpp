@@ -1,6 +1,7 @@
 // The program for experiments of one's own: `motorlab-station FILE.toml` opens the station window
 // of the experiment the file describes (or of a station, by its name), until it is closed. A file
-// that describes none is said in a box, and on the standard error, and the program ends with 2.
+// that describes none is said in a box, and on the standard error, and the program ends with 2;
+// so is how to start it, when it is not given one argument.
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
       arguments.push_back(QString::fromLocal8Bit(argv[i]));
   }
   if (arguments.size() != 2 || arguments[1] == QStringLiteral("--help")) {
-    say(motorlab::experiment_usage(program));
+    const std::string usage = motorlab::experiment_usage(program);
+    say(usage);
+    if (display)
+      QMessageBox::information(nullptr, QString::fromUtf8(program), QString::fromStdString(usage));
     return 2;
   }
   std::shared_ptr<const motorlab::Variant> variant;
