@@ -129,6 +129,10 @@ foreach(station IN LISTS motorlab_stations)
   endforeach()
 endforeach()
 
+# The window of an experiment file: offered for opening TOML files, not shown in the menu.
+install(FILES ${motorlab_data_dir}/motorlab-station.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
 # One page for the stations, named after the first; the others are links to it.
 list(GET motorlab_stations 0 motorlab_station_page)
 set(motorlab_page_script ${motorlab_data_dir}/stations-page.cmake)
@@ -146,7 +150,7 @@ list(APPEND motorlab_station_data ${motorlab_data_out}/${motorlab_station_page}.
 add_custom_target(motorlab_station_data ALL DEPENDS ${motorlab_station_data})
 install(FILES ${motorlab_data_out}/${motorlab_station_page}.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-foreach(station IN LISTS motorlab_stations)
+foreach(station IN LISTS motorlab_stations ITEMS motorlab-station)
   if(NOT station STREQUAL motorlab_station_page)
     install(CODE "file(CREATE_LINK ${motorlab_station_page}.1
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/${station}.1\" SYMBOLIC)")

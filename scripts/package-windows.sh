@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Windows installer and prints its path last:
 #   scripts/package-windows.sh [--check]     build/msi/motorlab-<version>-x64.msi
-# It installs the nine stations and motorlab.exe under Program Files\motorlab with the README, a
-# Start-menu folder "motorlab" with a shortcut per station named as its desktop entry ("ДВС 8",
-# "ДВС 3b"), and an uninstall entry; a newer version replaces an older one. `msiexec /i FILE /qn`
+# It installs the nine stations, motorlab-station.exe (the window of an experiment file) and
+# motorlab.exe under Program Files\motorlab with the README, a Start-menu folder "motorlab" with
+# a shortcut per station named as its desktop entry ("ДВС 8", "ДВС 3b"), motorlab-station among
+# the programs that "Open with" offers for a .toml file, and an uninstall entry; a newer version replaces an older one. `msiexec /i FILE /qn`
 # installs it silently, `msiexec /x FILE /qn` removes it. --check also installs and removes it
 # under Wine, in a Wine prefix of its own, and checks the files and shortcuts.
 # Needs scripts/install-deps.sh --windows (the cross compiler, Wine, msitools and wixl).
@@ -38,7 +39,7 @@ mkdir -p "$out"
 # wixl takes its files by names relative to where it runs: a copy of them here.
 rm -rf "$out/files"
 mkdir -p "$out/files"
-cp "$apps/motorlab.exe" README.md "$out/files/"
+cp "$apps/motorlab.exe" "$apps/motorlab-station.exe" README.md "$out/files/"
 for s in "${stations[@]}"; do cp "$apps/$s.exe" "$out/files/"; done
 
 # wixl writes every string that is not ASCII empty: the shortcuts get ASCII placeholders here
@@ -59,6 +60,15 @@ for s in "${stations[@]}"; do cp "$apps/$s.exe" "$out/files/"; done
         <Directory Id="INSTALLDIR" Name="motorlab">
           <Component Id="Runner" Guid="*" Win64="yes">
             <File Id="motorlab.exe" Source="files/motorlab.exe" KeyPath="yes"/>
+          </Component>
+          <Component Id="ExperimentStation" Guid="*" Win64="yes">
+            <File Id="motorlab_station.exe" Source="files/motorlab-station.exe" KeyPath="yes"/>
+            <RegistryValue Root="HKLM" Key="Software\Classes\motorlab.experiment" Type="string"
+                           Value="motorlab experiment"/>
+            <RegistryValue Root="HKLM" Key="Software\Classes\motorlab.experiment\shell\open\command"
+                           Type="string" Value="&quot;[INSTALLDIR]motorlab-station.exe&quot; &quot;%1&quot;"/>
+            <RegistryValue Root="HKLM" Key="Software\Classes\.toml\OpenWithProgids"
+                           Name="motorlab.experiment" Type="string" Value=""/>
           </Component>
           <Component Id="Readme" Guid="*" Win64="yes">
             <File Id="README.md" Source="files/README.md" KeyPath="yes"/>
@@ -92,6 +102,7 @@ MIDDLE
     </Directory>
     <Feature Id="Everything" Level="1">
       <ComponentRef Id="Runner"/>
+      <ComponentRef Id="ExperimentStation"/>
       <ComponentRef Id="Readme"/>
 TAIL
   for s in "${stations[@]}"; do echo "      <ComponentRef Id=\"${s//-/_}\"/>"; done
@@ -127,10 +138,12 @@ if [[ $check == 1 ]]; then
   menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/motorlab"
   user_menu="$(echo "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/"Start Menu"/Programs)/motorlab"
   [[ -d "$menu" ]] || menu="$user_menu"
-  for s in "${stations[@]}" motorlab; do
+  for s in "${stations[@]}" motorlab motorlab-station; do
     [[ -f "$files/$s.exe" ]] || { echo "FAIL: $s.exe not installed" >&2; exit 1; }
   done
   [[ -f "$files/README.md" ]] || { echo "FAIL: README.md not installed" >&2; exit 1; }
+  "$wine" reg query 'HKLM\Software\Classes\motorlab.experiment\shell\open\command' 2>/dev/null |
+    grep -q 'motorlab-station.exe" "%1"' || { echo "FAIL: no open command for experiment files" >&2; exit 1; }
   for s in "${stations[@]}"; do
     name="$("$info" "$s" name)"
     [[ -f "$menu/$name.lnk" ]] || { echo "FAIL: no Start-menu shortcut '$name'" >&2; exit 1; }
@@ -139,6 +152,6 @@ if [[ $check == 1 ]]; then
   wineserver -w
   [[ ! -e "$files" ]] || { echo "FAIL: $files is left after removal" >&2; ls -R "$files" >&2; exit 1; }
   [[ ! -e "$menu" ]] || { echo "FAIL: $menu is left after removal" >&2; exit 1; }
-  echo "installed and removed under Wine: ${#stations[@]} stations, their shortcuts, the runner"
+  echo "installed and removed under Wine: ${#stations[@]} stations, their shortcuts, the experiment station, the runner"
 fi
 echo "$msi"

@@ -1,6 +1,8 @@
 #include "station/help.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/func.h"
 #include "station/field.h"
@@ -23,48 +25,57 @@ std::string named(const Variant& v) {
   return std::string(v.name) + " (" + quoted(v.caption) + ")";
 }
 
-std::string factor_words(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-      return v.model.factor_valve == FactorValve::intake ? "диаметр тарелки впускного клапана"
-                                                         : "диаметр тарелки выпускного клапана";
-    case Family::boost:
+// The factor, the response and the plotted quantity as the help's sentences name them: the
+// stations' in their own words, the others from the experiment tables.
+std::string factor_words(Input input) {
+  switch (input) {
+    case Input::p_amb:
       return "давление наддува на впуске (оно же давление под поршнем)";
-    case Family::fuel_temperature:
-    case Family::fuel_pressure:
-      return "цикловая масса топлива";
+    default:
+      return std::string(info(input).russian);
   }
-  return {};
 }
 
-std::string response_words(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-    case Family::boost:
+std::string response_words(Response response) {
+  switch (response) {
+    case Response::fresh_charge:
       return "масса свежего заряда последнего завершённого цикла";
-    case Family::fuel_temperature:
+    case Response::peak_temperature:
       return "наибольшая температура газа в цилиндре за опыт (кельвины минус 273)";
-    case Family::fuel_pressure:
+    case Response::peak_pressure:
       return "наибольшее давление в цилиндре за опыт";
+    default:
+      return std::string(info(response).russian) + " последнего завершённого цикла";
   }
-  return {};
 }
 
-std::string chart_words(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-    case Family::boost:
+std::string chart_words(Plotted plotted) {
+  switch (plotted) {
+    case Plotted::fresh_charge:
       return "масса свежего заряда, поступившего в цилиндр в текущем цикле";
-    case Family::fuel_temperature:
+    case Plotted::temperature:
       return "температура газа в цилиндре";
-    case Family::fuel_pressure:
+    case Plotted::pressure:
       return "давление в цилиндре";
   }
   return {};
 }
 
+// ", 0,504 г", or nothing for a quantity of no unit.
+std::string unit_after(std::string_view unit) {
+  return unit.empty() ? std::string() : ", " + std::string(unit);
+}
+
+// "Момент нагрузки 20 Н·м": an input with its value as the run starts.
+std::string input_value(Input input, real value, NumberFormat format) {
+  const std::string_view unit = russian_unit(info(input).unit);
+  return caption_quantity(info(input).caption).name + " " + number(value, format) +
+         (unit.empty() ? "" : " " + std::string(unit));
+}
+
 // Why the range ends where it does, as it was measured.
 std::string range_reasons(const Variant& v, NumberFormat format) {
+  if (!is_station(v)) return {};
   const std::string lowest = number(v.useful_range.lowest, format);
   switch (v.family()) {
     case Family::valve_diameter:
@@ -94,6 +105,35 @@ std::string range_reasons(const Variant& v, NumberFormat format) {
   return {};
 }
 
+// The inputs a run of `v` is told of: the initial speed and the load torque (unless one is the
+// factor), then those the experiment holds at other values, each with its value as the run
+// starts.
+std::vector<std::pair<Input, real>> starting_inputs(const Variant& v) {
+  std::vector<std::pair<Input, real>> listed;
+  for (const InputInfo& i : inputs()) {
+    if (i.input == v.factor) continue;
+    if (v.held.has(i.input)) {
+      listed.emplace_back(i.input, v.held.value(i.input));
+    } else if (i.input == Input::omega) {
+      listed.emplace_back(i.input, v.model.omega_initial);
+    } else if (i.input == Input::load_torque) {
+      listed.emplace_back(i.input, v.model.load_torque);
+    }
+  }
+  return listed;
+}
+
+// An experiment of a file: the inputs a run starts from, one a line.
+std::vector<std::string> held_paragraphs(const Variant& v, NumberFormat format) {
+  std::vector<std::string> text;
+  for (const auto& [input, value] : starting_inputs(v))
+    text.push_back(input_value(input, value, format));
+  text.push_back(
+      "Остальные входы модели — как при её сбросе у станций того же семейства; фактор X "
+      "задаётся в поле.");
+  return text;
+}
+
 std::vector<std::string> twin_paragraphs(const Variant& v, NumberFormat format) {
   std::vector<std::string> text{"Рабочая точка: " + operating_point(v, format) + "."};
   if (const Variant* twin = twin_of(v)) {
@@ -120,6 +160,7 @@ std::vector<std::string> twin_paragraphs(const Variant& v, NumberFormat format) 
 }  // namespace
 
 const Variant* twin_of(const Variant& v) {
+  if (!is_station(v)) return nullptr;
   for (const Variant& other : catalogue()) {
     if (other.name != v.name && other.family() == v.family() &&
         other.model.factor_valve == v.model.factor_valve)
@@ -129,8 +170,16 @@ const Variant* twin_of(const Variant& v) {
 }
 
 std::string operating_point(const Variant& v, NumberFormat format) {
-  return "начальная частота вращения " + number(v.model.omega_initial, format) +
-         " рад/с, момент нагрузки " + number(v.model.load_torque, format) + " Н·м";
+  std::string text;
+  for (const auto& [input, value] : starting_inputs(v)) {
+    // The stations' own word for the initial speed.
+    const std::string_view name =
+        input == Input::omega ? "начальная частота вращения" : info(input).russian;
+    const std::string_view unit = russian_unit(info(input).unit);
+    text += (text.empty() ? "" : ", ") + std::string(name) + " " + number(value, format) +
+            (unit.empty() ? "" : " " + std::string(unit));
+  }
+  return text;
 }
 
 std::string help_title(const Variant& v) {
@@ -140,41 +189,50 @@ std::string help_title(const Variant& v) {
 std::vector<HelpSection> station_help(const Variant& v, NumberFormat format) {
   const std::string x_unit(factor_unit(v)), y_unit(response_unit(v));
   std::vector<HelpSection> help;
+  const bool station = is_station(v);
   help.push_back(
       {"Опыт",
-       {"Станция " + named(v) +
+       {(station ? "Станция " : "Опыт ") + named(v) +
             ": вычислительный эксперимент на модели одноцилиндрового четырёхтактного двигателя "
             "(диаметр цилиндра " +
             number(bore, format) + " м, ход поршня " + number(stroke, format) + " м).",
-        "Фактор X — " + factor_words(v) + ", " + x_unit + ". Отклик Y — " + response_words(v) +
-            ", " + y_unit + ".",
+        "Фактор X — " + factor_words(v.factor) + unit_after(x_unit) + ". Отклик Y — " +
+            response_words(v.response) + unit_after(y_unit) + ".",
         "Введите X в поле слева (десятичный разделитель — " +
             std::string(format.decimal_separator == ',' ? "запятая" : "точка") + ", например " +
             default_factor_text(v, format) +
             ") и нажмите «Пуск». Модель начинает с одного и того же состояния и рассчитывает "
             "семь циклов; график показывает, как меняется " +
-            chart_words(v) + " (" + std::string(v.left_axis_title) +
+            chart_words(v.plotted) + " (" + std::string(v.left_axis_title) +
             ") по времени, а отклик появляется в списке справа."}});
-  help.push_back({"Чем станция отличается", twin_paragraphs(v, format)});
-  std::vector<std::string> range{"X от " + number(v.useful_range.lowest, format) + " до " +
-                                 number(v.useful_range.highest, format) + " " + x_unit +
-                                 ": в нём опыт доходит до конца и отклик значит то, что говорит. " +
-                                 range_reasons(v, format)};
-  std::string outside =
-      "Значение вне диапазона тоже рассчитывается, а в журнале у такой строки пометка «Вне "
-      "полезного диапазона»";
-  outside += is_fresh_charge(v.family())
-                 ? "; отрицательная масса свежего заряда отмечена как физически невозможная."
-                 : ".";
-  outside +=
-      " Далеко за границами модель останавливает двигатель или прерывает расчёт с "
-      "сообщением об ошибке.";
-  if (!v.useful_range.holds(parse_real(v.default_factor_text, NumberFormat{','}))) {
-    outside += " Значение в поле при запуске, " + default_factor_text(v, format) + " " + x_unit +
-               ", лежит вне диапазона.";
+  if (station) {
+    help.push_back({"Чем станция отличается", twin_paragraphs(v, format)});
+  } else {
+    help.push_back({"Рабочая точка", held_paragraphs(v, format)});
   }
-  range.push_back(outside);
-  help.push_back({"Полезный диапазон", range});
+  if (v.useful_range.known()) {
+    const std::string reasons = range_reasons(v, format);
+    std::vector<std::string> range{
+        "X от " + number(v.useful_range.lowest, format) + " до " +
+        number(v.useful_range.highest, format) + " " + x_unit +
+        ": в нём опыт доходит до конца и отклик значит то, что говорит." +
+        (reasons.empty() ? "" : " " + reasons)};
+    std::string outside =
+        "Значение вне диапазона тоже рассчитывается, а в журнале у такой строки пометка «Вне "
+        "полезного диапазона»";
+    outside += v.response == Response::fresh_charge
+                   ? "; отрицательная масса свежего заряда отмечена как физически невозможная."
+                   : ".";
+    outside +=
+        " Далеко за границами модель останавливает двигатель или прерывает расчёт с "
+        "сообщением об ошибке.";
+    if (!v.useful_range.holds(parse_real(v.default_factor_text, NumberFormat{','}))) {
+      outside += " Значение в поле при запуске, " + default_factor_text(v, format) + " " + x_unit +
+                 ", лежит вне диапазона.";
+    }
+    range.push_back(outside);
+    help.push_back({"Полезный диапазон", range});
+  }
   help.push_back(
       {"Журнал, серия, сравнение, сохранение",
        {quoted(action_text::journal) +

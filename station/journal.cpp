@@ -6,6 +6,7 @@
 
 #include "station/field.h"
 #include "station/os.h"
+#include "station/texts.h"
 
 namespace motorlab {
 namespace {
@@ -107,9 +108,9 @@ CsvStyle journal_csv_style(NumberFormat user) {
 void write_journal_csv(std::ostream& csv, const Variant& v, std::span<const JournalRow> rows,
                        NumberFormat user) {
   const CsvStyle style = journal_csv_style(user);
-  write_comment(
-      csv, "журнал опытов станции " + std::string(v.name) + " (" + std::string(v.caption) + ")",
-      style);
+  const std::string whose =
+      is_station(v) ? "станции " + std::string(v.name) : "опыта «" + std::string(v.name) + "»";
+  write_comment(csv, "журнал опытов " + whose + " (" + std::string(v.caption) + ")", style);
   write_comment(csv, "у неудавшегося опыта нет отклика: сообщение говорит почему", style);
   csv << csv_field(journal_time_title, style);
   for (const std::string& title : journal_titles(v))

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "station/os.h"
+#include "station/texts.h"
 
 namespace motorlab {
 namespace {
@@ -102,7 +103,7 @@ std::string with_separator(std::string text, char from, char to) {
 // The process id in a recovery file's name "<station>.<pid>.journal" (or "<pid>-<k>", a file
 // taken over), if the name is one.
 std::optional<long> owner_of(const std::string& file_name, const Variant& v) {
-  const std::string start = std::string(v.name) + '.';
+  const std::string start = file_stem(v) + '.';
   if (!file_name.starts_with(start) || !file_name.ends_with(ending)) return std::nullopt;
   std::string_view middle(file_name);
   middle = middle.substr(start.size(), middle.size() - start.size() - ending.size());
@@ -135,7 +136,7 @@ std::optional<std::string> read_all(const std::filesystem::path& path, std::stri
 
 std::string recovery_text(const Variant& v, std::span<const JournalRow> rows, NumberFormat user) {
   std::string text = std::string(format_line) + std::string(format_version) + '\n';
-  text += "station " + std::string(v.name) + '\n';
+  text += "station " + escaped(v.name) + '\n';
   text += std::string("decimal ") + user.decimal_separator + '\n';
   for (const JournalRow& r : rows) {
     text += "row\t" + escaped(r.time) + '\t' + (r.factor_is_number ? '1' : '0') + '\t' +
@@ -159,7 +160,7 @@ RecoveryRead read_recovery(std::string_view text, const Variant& v, NumberFormat
                    std::string(format_version) + "»)";
     return read;
   }
-  if (lines.size() < 3 || lines[1] != "station " + std::string(v.name)) {
+  if (lines.size() < 3 || lines[1] != "station " + escaped(v.name)) {
     read.problem = lines.size() < 2 ? line_problem(2) : "записан не этой станцией";
     return read;
   }
@@ -203,7 +204,7 @@ RecoveryRead read_recovery(std::string_view text, const Variant& v, NumberFormat
 }
 
 std::filesystem::path own_recovery_file(const std::filesystem::path& folder, const Variant& v) {
-  return folder / os::path_from_utf8(std::string(v.name) + '.' + std::to_string(os::process_id()) +
+  return folder / os::path_from_utf8(file_stem(v) + '.' + std::to_string(os::process_id()) +
                                      std::string(ending));
 }
 
@@ -234,7 +235,7 @@ std::vector<LeftBehind> take_over_left_behind(const std::filesystem::path& folde
   for (const Found& f : found) {
     std::filesystem::path mine;
     do {
-      mine = folder / os::path_from_utf8(std::string(v.name) + '.' + std::to_string(own) + '-' +
+      mine = folder / os::path_from_utf8(file_stem(v) + '.' + std::to_string(own) + '-' +
                                          std::to_string(++k) + std::string(ending));
     } while (std::filesystem::exists(mine, ec));
     std::filesystem::rename(f.path, mine, ec);

@@ -21,6 +21,52 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
+bool is_station(const Variant& v) {
+  const Variant* row = find_variant(v.name);
+  return row != nullptr && row->family() == v.family() &&
+         row->model.factor_valve == v.model.factor_valve && row->factor == v.factor &&
+         row->response == v.response && row->plotted == v.plotted && v.held.empty() &&
+         row->model.omega_initial == v.model.omega_initial &&
+         row->model.load_torque == v.model.load_torque;
+}
+
+std::string_view russian_unit(std::string_view unit) {
+  struct Row {
+    std::string_view unit, russian;
+  };
+  static constexpr Row rows[] = {{"m", "м"},     {"MPa", "МПа"}, {"g", "г"},     {"rad/s", "рад/с"},
+                                 {"N m", "Н·м"}, {"K", "К"},     {"degC", "°C"}, {"J", "Дж"},
+                                 {"kW", "кВт"},  {"1", ""}};
+  for (const Row& r : rows) {
+    if (r.unit == unit) return r.russian;
+  }
+  return unit;
+}
+
+std::string file_stem(const Variant& v) {
+  std::string stem;
+  for (char c : v.name) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool unsafe =
+        u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    stem += unsafe ? '_' : c;
+  }
+  while (!stem.empty() && (stem.back() == '.' || stem.back() == ' '))
+    stem.back() = '_';
+  if (stem.empty()) return "experiment";
+  // Windows takes these for devices whatever follows their first dot.
+  std::string device = stem.substr(0, stem.find('.'));
+  for (char& c : device)
+    c = ascii_lower(c);
+  static constexpr std::string_view devices[] = {"con", "prn", "aux", "nul"};
+  const bool numbered = device.size() == 4 &&
+                        (device.starts_with("com") || device.starts_with("lpt")) &&
+                        device[3] >= '0' && device[3] <= '9';
+  if (numbered || std::find(std::begin(devices), std::end(devices), device) != std::end(devices))
+    stem.insert(0, "_");
+  return stem;
+}
+
 std::string conversion_hint(const Variant& v, NumberFormat format) {
   const std::string_view separator = format.decimal_separator == ',' ? "запятая" : "точка";
   return "Введите число; десятичный разделитель — " + std::string(separator) + ", например " +
@@ -87,7 +133,7 @@ SaveDialog chart_save_dialog(const Variant& v, std::string_view factor) {
       kept += c;
   }
   return SaveDialog{"Сохранить график", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
-                    std::string(v.name) + (kept.empty() ? "" : "_" + kept) + ".png"};
+                    file_stem(v) + (kept.empty() ? "" : "_" + kept) + ".png"};
 }
 
 std::string saved_status(std::string_view path) {
@@ -133,20 +179,19 @@ std::string with_unit(std::string_view value, const std::string& unit) {
 std::string run_title(const Variant& v, std::string_view factor, std::string_view response) {
   const CaptionQuantity x = caption_quantity(v.factor_caption);
   const CaptionQuantity y = caption_quantity(v.response_caption);
-  std::string line = desktop_name(v) + ": " + in_sentence(x.name) + " " +
-                     with_unit(trimmed(factor), x.unit) + " → ";
+  std::string line = (is_station(v) ? desktop_name(v) : std::string(v.name)) + ": " +
+                     in_sentence(x.name) + " " + with_unit(trimmed(factor), x.unit) + " → ";
   line += response.empty() ? "расчёт не завершён"
                            : in_sentence(y.name) + " " + with_unit(response, y.unit);
   return line;
 }
 
 SaveDialog points_save_dialog(const Variant& v) {
-  return SaveDialog{"Сохранить точки графика", "Таблица CSV (*.csv)",
-                    std::string(v.name) + "-points.csv"};
+  return SaveDialog{"Сохранить точки графика", "Таблица CSV (*.csv)", file_stem(v) + "-points.csv"};
 }
 
 SaveDialog journal_save_dialog(const Variant& v) {
-  return SaveDialog{"Сохранить журнал опытов", "CSV (*.csv)", std::string(v.name) + "-journal.csv"};
+  return SaveDialog{"Сохранить журнал опытов", "CSV (*.csv)", file_stem(v) + "-journal.csv"};
 }
 
 std::optional<PictureFormat> picture_format_of(std::string_view file_name) {
@@ -171,7 +216,7 @@ std::string highest_mark_text(const Variant& v, std::string_view response) {
 
 SaveDialog journal_chart_save_dialog(const Variant& v) {
   return SaveDialog{"Сохранить график журнала", "Рисунок PNG (*.png);;Рисунок SVG (*.svg)",
-                    std::string(v.name) + "-journal.png"};
+                    file_stem(v) + "-journal.png"};
 }
 
 std::string comparison_label(std::string_view factor) {

@@ -14,6 +14,20 @@
 
 namespace motorlab {
 
+// Whether `v` is one of the nine stations as the catalogue has it, rather than an experiment of
+// a file (which may be based on a station and even share its name).
+bool is_station(const Variant& v);
+
+// How the window writes a unit of the experiment tables (variants/experiment.h): "N m" is "Н·м",
+// "degC" "°C", "1" nothing.
+std::string_view russian_unit(std::string_view unit);
+
+// The experiment's name as the start of a file name: what no file name can hold on Linux or
+// Windows (separators, control characters, : * ? " < > |, a trailing dot or space, a device name
+// such as "CON") is replaced, so that the names suggested and the recovery files' stay in their
+// folder. A station's name is kept as it is.
+std::string file_stem(const Variant& v);
+
 // The actions of the context menus (both offer the journal, the help and About) and of the
 // journal's window.
 namespace action_text {

@@ -13,29 +13,11 @@ std::string number(real value, NumberFormat format) {
 }  // namespace
 
 std::string_view factor_unit(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-      return "м";
-    case Family::boost:
-      return "МПа";
-    case Family::fuel_temperature:
-    case Family::fuel_pressure:
-      return "г";
-  }
-  return {};
+  return russian_unit(info(v.factor).unit);
 }
 
 std::string_view response_unit(const Variant& v) {
-  switch (v.family()) {
-    case Family::valve_diameter:
-    case Family::boost:
-      return "г";
-    case Family::fuel_temperature:
-      return "°C";
-    case Family::fuel_pressure:
-      return "МПа";
-  }
-  return {};
+  return russian_unit(info(v.response).unit);
 }
 
 std::string useful_range_text(const Variant& v, NumberFormat format) {
@@ -44,6 +26,7 @@ std::string useful_range_text(const Variant& v, NumberFormat format) {
 }
 
 std::string factor_hint(const Variant& v, NumberFormat format) {
+  if (!v.useful_range.known()) return std::string(control_text::factor_hint);
   return std::string(control_text::factor_hint) +
          "\nПолезный диапазон: " + useful_range_text(v, format);
 }
@@ -55,12 +38,13 @@ std::string range_note(const Variant& v, std::optional<real> factor, std::option
   if (!v.useful_range.holds(*factor)) {
     note = "Вне полезного диапазона " + useful_range_text(v, format);
     const real limit = v.useful_range.geometric_limit;
-    if (limit > 0 && *factor > limit) {
+    const bool plate = v.factor == Input::d_valve_in || v.factor == Input::d_valve_exh;
+    if (plate && limit > 0 && *factor > limit) {
       note += ": тарелки двух клапанов не помещаются в цилиндре диаметром " + number(bore, format) +
               " м";
     }
   }
-  if (response && is_fresh_charge(v.family()) && *response < 0) {
+  if (response && v.response == Response::fresh_charge && *response < 0) {
     note += note.empty() ? "Отрицательная" : "; отрицательная";
     note += " масса свежего заряда физически невозможна";
   }

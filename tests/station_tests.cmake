@@ -10,6 +10,7 @@ add_executable(motorlab_station_tests
   ${CMAKE_CURRENT_LIST_DIR}/station/help_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_core_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/series_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/experiment_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/field_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/placement_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/output_file_test.cpp)

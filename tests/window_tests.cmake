@@ -47,3 +47,20 @@ endforeach()
 # The laptop at 150 % as Qt's own scale factor makes it: a screen of 910 by 512 logical pixels.
 motorlab_window_tests_on(laptop-100 "*Laptop.AtItsMinimumSize*:*Laptop.TheJournalOpensBeside*"
   "/at_scale_factor_1_5" "QT_SCALE_FACTOR=1.5")
+
+# The program for experiment files as a user starts it: without an argument it says how to
+# start it; a file it cannot open is named with the reason on stderr (no display here, so no
+# box) and ends it with 2; a station's name, and a station's experiment written out as a file,
+# open the window, which is still there when the test ends it.
+set(motorlab_station_program "$<TARGET_FILE:motorlab-station>")
+set(no_display "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM")
+add_test(NAME StationProgram.WithoutAFileSaysHowToStartIt
+  COMMAND sh -c "out=$(${no_display} '${motorlab_station_program}' 2>&1); rc=$?; echo \"$out\"; test $rc = 2 && echo \"$out\" | grep -q 'motorlab-station ФАЙЛ.toml'")
+add_test(NAME StationProgram.AFileItCannotOpenIsNamedAndEndsIt
+  COMMAND sh -c "out=$(${no_display} '${motorlab_station_program}' 'нет такого/опыт.toml' 2>&1); rc=$?; echo \"$out\"; test $rc = 2 && echo \"$out\" | grep -q '^motorlab-station: .*нет такого/опыт.toml'")
+set(program_home ${CMAKE_CURRENT_BINARY_DIR}/station-program-home)
+add_test(NAME StationProgram.OpensAStationByItsName
+  COMMAND sh -c "mkdir -p '${program_home}' && HOME='${program_home}' XDG_DATA_HOME='${program_home}' QT_QPA_PLATFORM=offscreen timeout 3 '${motorlab_station_program}' motorlab-8; test $? = 124")
+add_test(NAME StationProgram.OpensAStationsExperimentFile
+  COMMAND sh -c "mkdir -p '${program_home}' && { '$<TARGET_FILE:motorlab>' experiment motorlab-8 > '${program_home}/восьмая.toml' 2>/dev/null || exit 77; } && HOME='${program_home}' XDG_DATA_HOME='${program_home}' QT_QPA_PLATFORM=offscreen timeout 3 '${motorlab_station_program}' '${program_home}/восьмая.toml'; test $? = 124")
+set_tests_properties(StationProgram.OpensAStationsExperimentFile PROPERTIES SKIP_RETURN_CODE 77)

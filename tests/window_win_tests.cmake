@@ -33,7 +33,7 @@ target_include_directories(motorlab_station_programs_tests PRIVATE ${PROJECT_SOU
 string(REPLACE "/" "\\\\" motorlab_stations_dir "Z:${CMAKE_BINARY_DIR}/apps")
 target_compile_definitions(motorlab_station_programs_tests PRIVATE
   MOTORLAB_STATIONS_DIR="${motorlab_stations_dir}")
-foreach(station IN LISTS motorlab_station_names)
+foreach(station IN LISTS motorlab_station_names ITEMS motorlab-station)
   add_dependencies(motorlab_station_programs_tests ${station})
 endforeach()
 add_test(NAME WindowsStationPrograms
@@ -66,7 +66,7 @@ endif()
 # Each station is one file that runs on a clean Windows: it loads the system's DLLs only.
 if(CMAKE_OBJDUMP)
   set(programs "")
-  foreach(station IN LISTS motorlab_station_names)
+  foreach(station IN LISTS motorlab_station_names ITEMS motorlab-station)
     string(APPEND programs " '$<TARGET_FILE:${station}>'")
   endforeach()
   add_test(NAME WindowsStations.LoadOnlySystemDlls

@@ -304,6 +304,32 @@ TEST(Window, StartGivesTheRunDriversResponseAndChart) {
   }
 }
 
+// An experiment none of the nine stations is shows the texts of its own quantities and runs
+// what the run driver runs for it; the grab after its run is kept in this directory.
+TEST(Window, TheTenthExperimentShowsItsQuantitiesAndRunsThem) {
+  const Variant tenth = testing::tenth_experiment();
+  TForm1 form(tenth, comma_locale);
+  QStringList errors;
+  form.report_error = [&](const QString& message) { errors.push_back(message); };
+  form.ask = [](const Question&) -> std::size_t { return drop_rows; };
+  form.show();
+  EXPECT_EQ(form.windowTitle(), qt(tenth.caption));
+  EXPECT_EQ(form.Label2->text(), QStringLiteral("Момент нагрузки, Н·м. (Х)"));
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("Ср. индикаторное давление, МПа. (Y)"));
+  EXPECT_EQ(form.Edit1->text(), QStringLiteral("20"));
+  EXPECT_FALSE(form.Edit1->toolTip().contains(QStringLiteral("Полезный диапазон")));
+  form.Button1->click();
+  EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+  HeadlessRun headless;
+  Model m;
+  run_experiment(m, tenth, "20", {','}, headless);
+  EXPECT_EQ(testing::list_lines(form), headless.lines);
+  EXPECT_EQ(form.chart_points(), headless.points);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form.grab().save("tenth-experiment-after-run.png"));
+  EXPECT_TRUE(form.close());
+}
+
 // The chart grows while the run goes on, Start stays disabled, and the window is serviced
 // between batches; a close asked for meanwhile waits for the end of the run.
 TEST(Window, DuringARunTheChartGrowsAndACloseWaits) {

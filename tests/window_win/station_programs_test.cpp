@@ -122,12 +122,13 @@ struct Started {
   HWND window = nullptr;
 };
 
-// The station's program started and its window shown.
-Started start_program(const std::wstring& program) {
+// The station's program started (with `argument`, if any) and its window shown.
+Started start_program(const std::wstring& program, const std::wstring& argument = {}) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   Started s;
   std::wstring command = L"\"" + program + L"\"";
+  if (!argument.empty()) command += L" \"" + argument + L"\"";
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &s.process))
     return s;
@@ -253,6 +254,43 @@ TEST(StationPrograms, AKilledStationsRunIsOfferedAtTheNextStart) {
   SendMessageW(close_question, TDM_CLICK_BUTTON, question_button_id + drop_rows, 0);
   EXPECT_EQ(wait_for_exit(next), 0u);
   EXPECT_EQ(files_in(data), 0u);
+}
+
+// The program for experiment files: a station's name opens that station's window, which runs as
+// the station does; a file it cannot open (its path in Cyrillic letters, as the command line
+// gives it in UTF-16) is named in a box, and the program ends with 2.
+TEST(StationPrograms, TheExperimentProgramOpensAStationAndNamesAFileItCannotOpen) {
+  const std::filesystem::path data = fresh_data_folder();
+  const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\motorlab-station.exe";
+  EXPECT_EQ(product_version(program), to_wide(version));
+  const Variant& v = *find_variant("motorlab-8");
+  Started s = start_program(program, L"motorlab-8");
+  ASSERT_NE(s.window, nullptr);
+  EXPECT_EQ(text_of(s.window), to_wide(v.caption));
+  run_default(s.window);
+  wchar_t line[128]{};
+  SendMessageW(GetDlgItem(s.window, list_id), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+  EXPECT_EQ(std::wstring(line), to_wide(default_response(v, user_number_format())));
+  PostMessageW(s.window, WM_CLOSE, 0, 0);
+  const HWND question = wait_for_question(s.process.dwProcessId);
+  ASSERT_NE(question, nullptr);
+  SendMessageW(question, TDM_CLICK_BUTTON, question_button_id + drop_rows, 0);
+  EXPECT_EQ(wait_for_exit(s), 0u);
+
+  const std::wstring missing = to_wide(MOTORLAB_STATIONS_DIR) + L"\\нет такого\\опыт.toml";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  Started bad;
+  std::wstring command = L"\"" + program + L"\" \"" + missing + L"\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &bad.process));
+  const HWND box = wait_for_question(bad.process.dwProcessId);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(text_of(box), L"Опыт не открыт");
+  EXPECT_NE(text_of(GetDlgItem(box, 0xFFFF)).find(L"опыт.toml"), std::wstring::npos)
+      << to_utf8(text_of(GetDlgItem(box, 0xFFFF)));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(wait_for_exit(bad), 2u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "station/journal_curve.h"
 #include "station/texts.h"
 #include "tests/station/fake_view.h"
+#include "tests/support/station_names.h"
 #include "variants/variants.h"
 #include "window/win/chart_gdiplus.h"
 
@@ -121,6 +122,25 @@ TEST_F(StationWindowTest, EveryStationShowsItsRowAndItsDefaultRun) {
       }
     }
   }
+}
+
+// An experiment none of the nine stations is: its own captions, and the core's run of it.
+TEST_F(StationWindowTest, TheTenthExperimentShowsItsQuantitiesAndRunsThem) {
+  const Variant tenth = testing::tenth_experiment();
+  StationWindow w(tenth, NumberFormat{','}, false);
+  EXPECT_EQ(text_of(w.handle()), to_wide(tenth.caption));
+  EXPECT_EQ(text_of(w.control(label1_id)), L"Ср. индикаторное давление, МПа. (Y)");
+  EXPECT_EQ(text_of(w.control(label2_id)), L"Момент нагрузки, Н·м. (Х)");
+  EXPECT_EQ(text_of(w.control(field_id)), L"20");
+  click_start(w);
+  const HWND list = w.control(list_id);
+  ASSERT_TRUE(pump_until(w, [&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
+  const CoreOutcome expected = core_outcome(tenth, NumberFormat{','}, "20");
+  EXPECT_TRUE(expected.errors.empty());
+  EXPECT_EQ(list_lines(list), std::vector<std::wstring>{to_wide(expected.response)});
+  EXPECT_EQ(
+      static_cast<std::size_t>(SendMessageW(w.control(chart_id), chart_point_count_message, 0, 0)),
+      expected.points);
 }
 
 // A second run replaces the first: one line, the same text, the same points.
