@@ -1,0 +1,160 @@
+// `motorlab grid`: the experiment at every point of a grid over two inputs, on worker threads,
+// the rows in grid order and, if asked, the response's map.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "apps/runner/commands.h"
+#include "apps/runner/grid_csv.h"
+#include "apps/runner/messages.h"
+#include "apps/runner/runner_pictures.h"
+#include "apps/runner/stop_signals.h"
+#include "station/chart_map.h"
+#include "station/chart_svg.h"
+#include "station/journal.h"
+#include "station/output_file.h"
+
+namespace motorlab {
+namespace {
+
+// A map's size in pixels and its character heights against the stations' chart.
+constexpr double map_width = 960, map_height = 640, map_scale = 1.25;
+
+MapDescription grid_map(const Variant& v, const GridCommand& a, const std::vector<real>& xs,
+                        const std::vector<real>& ys, const std::vector<GridOutcome>& outcomes) {
+  MapDescription map;
+  const std::string response = caption_without_mark(v.response_caption);
+  map.title = {std::string(v.caption) + ": " + response,
+               "по осям: " + std::string(info(a.x.input).russian) + " (X) и " +
+                   std::string(info(a.y.input).russian) + " (Y)"};
+  map.x_title = caption_without_mark(info(a.x.input).caption);
+  map.y_title = caption_without_mark(info(a.y.input).caption);
+  map.value_title = response;
+  map.failed_name = "расчёт прерван";
+  map.number_format = a.csv.numbers;
+  for (real x : xs)
+    map.grid.xs.push_back(static_cast<double>(x));
+  for (real y : ys)
+    map.grid.ys.push_back(static_cast<double>(y));
+  for (const GridOutcome& o : outcomes) {
+    map.grid.values.push_back(o.response ? static_cast<double>(*o.response)
+                                         : std::numeric_limits<double>::quiet_NaN());
+  }
+  return map;
+}
+
+bool map_written(const std::string& path, const MapDescription& map, std::ostream& err) {
+  const std::string svg =
+      chart_svg(lay_out_map(map, map_width, map_height, map_scale, estimated_text_metrics));
+  try {
+    const bool png = std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
+    if (png) {
+      write_svg_as_png(path, svg);
+    } else {
+      write_whole_file(path, svg);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    err << "motorlab: the grid picture " << in_quotes(path)
+        << " could not be drawn: too large for the memory available\n";
+  } catch (const std::exception& e) {
+    err << "motorlab: the grid picture " << in_quotes(path) << " could not be written: " << e.what()
+        << "\n";
+  }
+  return false;
+}
+
+}  // namespace
+
+int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_progress) {
+  const Variant& v = *a.experiment;
+  const bool png =
+      a.plot && std::tolower(static_cast<unsigned char>((*a.plot)[a.plot->size() - 3])) == 'p';
+  if (png && !pictures_ready(err)) return exit_run_failed;  // before any run
+
+  // A place the CSV cannot go costs no run.
+  OutputFile file;
+  if (a.output && !file.open(*a.output)) {
+    cannot_write(file, *a.output, "grid", err);
+    return exit_run_failed;
+  }
+  std::ostream& sink = a.output ? file.stream() : out;
+
+  const std::size_t count = static_cast<std::size_t>(a.x.count) * a.y.count;
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};
+  std::vector<GridOutcome> outcomes;
+  {
+    StopSignals signals;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr failure;  // no memory or no thread for a grid of that size
+    std::jthread runs([&] {
+      try {
+        outcomes = run_grid(v, a.x, a.y, a.jobs.value_or(0), {}, &done, &stop);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      const std::lock_guard lock(mutex);
+      finished = true;
+      ended.notify_all();
+    });
+    std::size_t shown = std::numeric_limits<std::size_t>::max();
+    for (;;) {
+      {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) break;
+      }
+      if (signals.caught() != 0) stop = true;
+      if (show_progress && done != shown) {
+        shown = done;
+        err << "\rmotorlab: " << shown << "/" << count << " points" << std::flush;
+      }
+    }
+    runs.join();
+    if (failure) std::rethrow_exception(failure);
+    if (show_progress) err << "\rmotorlab: " << done << "/" << count << " points";
+    if (show_progress) err << "\n";
+    if (signals.caught() != 0) {
+      // The points before the first one not run, whole, and a line that says where it stopped.
+      const auto not_run = std::find_if(outcomes.begin(), outcomes.end(), [](const auto& o) {
+        return !o.response && o.failure.empty();
+      });
+      const std::size_t kept = static_cast<std::size_t>(not_run - outcomes.begin());
+      const std::vector<real> xs = grid_axis(a.x.from, a.x.to, a.x.count);
+      const std::vector<real> ys = grid_axis(a.y.from, a.y.to, a.y.count);
+      sink << grid_heading(v, a.x, a.y, a.csv);
+      for (std::size_t k = 0; k < kept; ++k)
+        sink << grid_row_line(xs[k / ys.size()], ys[k % ys.size()], outcomes[k], a.digits, a.csv);
+      sink << grid_interrupted(kept, count, a.csv) << std::flush;
+      if (a.output) file.commit();
+      signals.raise_again();
+      return exit_run_failed;  // the signal was ignored where the grid started
+    }
+  }
+
+  const std::vector<real> xs = grid_axis(a.x.from, a.x.to, a.x.count);
+  const std::vector<real> ys = grid_axis(a.y.from, a.y.to, a.y.count);
+  sink << grid_heading(v, a.x, a.y, a.csv);
+  std::size_t failed = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    sink << grid_row_line(xs[k / ys.size()], ys[k % ys.size()], outcomes[k], a.digits, a.csv);
+    failed += !outcomes[k].response;
+  }
+  sink << grid_ending(count, failed, a.csv);
+  bool all_written = true;
+  if (a.output) {
+    if (!file.commit()) all_written = cannot_write(file, *a.output, "grid", err);
+  }  // stdout is checked where the program ends, as for every command
+  bool pictured = true;
+  if (a.plot) pictured = map_written(*a.plot, grid_map(v, a, xs, ys, outcomes), err);
+  return failed == 0 && all_written && pictured ? exit_ok : exit_run_failed;
+}
+
+}  // namespace motorlab
