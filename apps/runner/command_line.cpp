@@ -266,7 +266,7 @@ constexpr CommandSpec<SweepOptions> sweep_command{
     "run and written with 15 significant digits.",
     sweep_options};
 constexpr CommandSpec<GridOptions> grid_command{
-    "grid", "STATION --x NAME LO HI N --y NAME LO HI M",
+    "grid", "STATION",
     "N x M experiments over two inputs held at the grid's values, in parallel;\n"
     "prints CSV of x, y, response and error, every y at each x in turn. The\n"
     "inputs are run and written with 15 significant digits.",
@@ -742,11 +742,10 @@ std::string usage_text() {
   add_to(u, run_command);
   add_to(u, sweep_command);
   add_to(u, grid_command);
-  u.commands += described(10, "", 0, "NAME, an input of the operating point, in its unit:");
-  for (const InputInfo& i : inputs()) {
+  u.commands += described(10, "", 0, "NAME, an input of the operating point [its unit]:");
+  for (const InputInfo& i : inputs())
     u.commands +=
-        described(12, i.name, 13, std::string(i.unit) + ": " + std::string(i.description));
-  }
+        described(12, i.name, 13, std::string(i.description) + " [" + std::string(i.unit) + "]");
   add_to(u, plot_command);
   add_to(u, handout_command);
   add_to(u, help_command);
