@@ -615,7 +615,7 @@ GridCommand read_grid(std::span<const std::string_view> words) {
     if (!is_picture_name(path)) {
       throw UsageError("--plot wants a file name ending in .svg or .png, not " + in_quotes(path));
     }
-    const bool png = std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
+    const bool png = is_png_name(path);
     if (png && !pictures_available()) {
       throw UsageError(
           "this motorlab was built without Qt and draws no PNG pictures (--plot); an .svg it "

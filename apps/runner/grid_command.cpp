@@ -20,62 +20,11 @@
 #include "station/output_file.h"
 
 namespace motorlab {
-namespace {
-
-// A map's size in pixels and its character heights against the stations' chart.
-constexpr double map_width = 960, map_height = 640, map_scale = 1.25;
-
-MapDescription grid_map(const Variant& v, const GridCommand& a, const std::vector<real>& xs,
-                        const std::vector<real>& ys, const std::vector<GridOutcome>& outcomes) {
-  MapDescription map;
-  const std::string response = caption_without_mark(v.response_caption);
-  map.title = {std::string(v.caption) + ": " + response,
-               "по осям: " + std::string(info(a.x.input).russian) + " (X) и " +
-                   std::string(info(a.y.input).russian) + " (Y)"};
-  map.x_title = caption_without_mark(info(a.x.input).caption);
-  map.y_title = caption_without_mark(info(a.y.input).caption);
-  map.value_title = response;
-  map.failed_name = "расчёт прерван";
-  map.number_format = a.csv.numbers;
-  for (real x : xs)
-    map.grid.xs.push_back(static_cast<double>(x));
-  for (real y : ys)
-    map.grid.ys.push_back(static_cast<double>(y));
-  for (const GridOutcome& o : outcomes) {
-    map.grid.values.push_back(o.response ? static_cast<double>(*o.response)
-                                         : std::numeric_limits<double>::quiet_NaN());
-  }
-  return map;
-}
-
-bool map_written(const std::string& path, const MapDescription& map, std::ostream& err) {
-  const std::string svg =
-      chart_svg(lay_out_map(map, map_width, map_height, map_scale, estimated_text_metrics));
-  try {
-    const bool png = std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
-    if (png) {
-      write_svg_as_png(path, svg);
-    } else {
-      write_whole_file(path, svg);
-    }
-    return true;
-  } catch (const std::bad_alloc&) {
-    err << "motorlab: the grid picture " << in_quotes(path)
-        << " could not be drawn: too large for the memory available\n";
-  } catch (const std::exception& e) {
-    err << "motorlab: the grid picture " << in_quotes(path) << " could not be written: " << e.what()
-        << "\n";
-  }
-  return false;
-}
-
-}  // namespace
 
 int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_progress) {
   const Variant& v = *a.experiment;
-  const bool png =
-      a.plot && std::tolower(static_cast<unsigned char>((*a.plot)[a.plot->size() - 3])) == 'p';
-  if (png && !pictures_ready(err)) return exit_run_failed;  // before any run
+  if (a.plot && is_png_name(*a.plot) && !pictures_ready(err))
+    return exit_run_failed;  // before any run
 
   // A place the CSV cannot go costs no run.
   OutputFile file;
@@ -153,7 +102,18 @@ int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_p
     if (!file.commit()) all_written = cannot_write(file, *a.output, "grid", err);
   }  // stdout is checked where the program ends, as for every command
   bool pictured = true;
-  if (a.plot) pictured = map_written(*a.plot, grid_map(v, a, xs, ys, outcomes), err);
+  if (a.plot) {
+    std::vector<double> x_values(xs.begin(), xs.end()), y_values(ys.begin(), ys.end()), values;
+    for (const GridOutcome& o : outcomes) {
+      values.push_back(o.response ? static_cast<double>(*o.response)
+                                  : std::numeric_limits<double>::quiet_NaN());
+    }
+    pictured = grid_map_written(
+        *a.plot,
+        grid_map(v, a.x.input, a.y.input, a.csv.numbers,
+                 MapGrid{std::move(x_values), std::move(y_values), std::move(values)}),
+        err);
+  }
   return failed == 0 && all_written && pictured ? exit_ok : exit_run_failed;
 }
 

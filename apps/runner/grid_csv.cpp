@@ -1,12 +1,20 @@
 #include "apps/runner/grid_csv.h"
 
+#include <new>
 #include <sstream>
 
+#include "apps/runner/messages.h"
+#include "apps/runner/runner_pictures.h"
 #include "numeric/number_text.h"
+#include "station/chart_svg.h"
 #include "station/journal.h"
+#include "station/output_file.h"
 
 namespace motorlab {
 namespace {
+
+// A map's size in pixels and its character heights against the stations' chart.
+constexpr double map_width = 960, map_height = 640, map_scale = 1.25;
 
 QuantityInfo quantity(Input input) {
   return {info(input).name, info(input).unit};
@@ -79,6 +87,41 @@ std::vector<ColumnTitle> grid_column_titles(const Variant& v, Input x, Input y) 
           {names[1], caption_without_mark(info(y).caption)},
           {names[2], caption_without_mark(v.response_caption)},
           {names[3], "Сообщение об ошибке"}};
+}
+
+MapDescription grid_map(const Variant& v, Input x, Input y, NumberFormat labels, MapGrid grid) {
+  MapDescription map;
+  const std::string response = caption_without_mark(v.response_caption);
+  map.title = {std::string(v.caption) + ": " + response,
+               "по осям: " + std::string(info(x).russian) + " (X) и " +
+                   std::string(info(y).russian) + " (Y)"};
+  map.x_title = caption_without_mark(info(x).caption);
+  map.y_title = caption_without_mark(info(y).caption);
+  map.value_title = response;
+  map.failed_name = "расчёт прерван";
+  map.number_format = labels;
+  map.grid = std::move(grid);
+  return map;
+}
+
+bool grid_map_written(std::string_view path, const MapDescription& map, std::ostream& err) {
+  try {
+    const std::string svg =
+        chart_svg(lay_out_map(map, map_width, map_height, map_scale, estimated_text_metrics));
+    if (is_png_name(path)) {
+      write_svg_as_png(path, svg);
+    } else {
+      write_whole_file(path, svg);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    err << "motorlab: the grid picture " << in_quotes(path)
+        << " could not be drawn: too large for the memory available\n";
+  } catch (const std::exception& e) {
+    err << "motorlab: the grid picture " << in_quotes(path) << " could not be written: " << e.what()
+        << "\n";
+  }
+  return false;
 }
 
 }  // namespace motorlab
