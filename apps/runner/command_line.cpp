@@ -274,7 +274,7 @@ constexpr CommandSpec<GridOptions> grid_command{
 constexpr CommandSpec<PlotOptions> plot_command{
     "plot", "IN.csv [IN.csv ...]",
     "draws columns of the runner's own CSVs (trace, states, cycles, sweep), several\n"
-    "files overlaid with a legend",
+    "files overlaid with a legend; a grid's alone, the map of its response",
     plot_options};
 constexpr CommandSpec<HandoutOptions> handout_command{
     "handout", "STATION",

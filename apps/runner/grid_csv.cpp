@@ -69,7 +69,7 @@ std::string grid_row_line(real x, real y, const GridOutcome& outcome, int digits
 std::string grid_ending(std::size_t count, std::size_t failed, CsvStyle style) {
   std::ostringstream out;
   write_comment(
-      out, "points: " + std::to_string(count) + " of which " + std::to_string(failed) + " failed",
+      out, "runs: " + std::to_string(count) + " of which " + std::to_string(failed) + " failed",
       style);
   return out.str();
 }

@@ -108,7 +108,7 @@ TEST(Grid, EachRowIsItsPointsRunBitForBitInGridOrder) {
     }
   }
   EXPECT_EQ(failed, 3);  // the highest load, at every valve
-  EXPECT_EQ(lines.back(), "# points: 12 of which 3 failed");
+  EXPECT_EQ(lines.back(), "# runs: 12 of which 3 failed");
 
   // One thread gives the same bits; a grid without failures exits 0.
   EXPECT_EQ(motorlab(with(stalling_grid, {"--digits", "21", "--jobs", "1"})).out, r.out);
@@ -119,7 +119,8 @@ TEST(Grid, EachRowIsItsPointsRunBitForBitInGridOrder) {
 }
 
 // The file holds what stdout would; the map has a contour path for each level that crosses the
-// grid and a cross for each failed point and the legend's, and reads as a picture.
+// grid and a cross for each failed point and the legend's, and reads as a picture; the plot
+// command draws it again from the file.
 TEST(Grid, WritesItsFileAndItsMap) {
   const testing::TempDir dir;
   const std::string csv = dir.path("grid.csv"), svg = dir.path("map.svg");
@@ -155,6 +156,10 @@ TEST(Grid, WritesItsFileAndItsMap) {
   const std::string png = dir.path("map.png");
   EXPECT_EQ(motorlab(with(stalling_grid, {"--plot", png})).status, exit_run_failed);
   EXPECT_TRUE(read_file(png).starts_with("\x89PNG\r\n\x1a\n"));
+  // The plot command draws the same map from the file.
+  const std::string again = dir.path("again.svg");
+  EXPECT_EQ(motorlab({"plot", csv, "--output", again}).status, exit_ok);
+  EXPECT_EQ(read_file(again), map);
 }
 
 #ifndef _WIN32
