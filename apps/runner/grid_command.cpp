@@ -38,8 +38,8 @@ int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_p
   std::atomic<std::size_t> done{0};
   std::atomic<bool> stop{false};
   std::vector<GridOutcome> outcomes;
+  StopSignals signals;
   {
-    StopSignals signals;
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
@@ -55,10 +55,10 @@ int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_p
       ended.notify_all();
     });
     std::size_t shown = std::numeric_limits<std::size_t>::max();
-    for (;;) {
+    for (bool last = false; !last;) {
       {
         std::unique_lock lock(mutex);
-        if (ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) break;
+        last = ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; });
       }
       if (signals.caught() != 0) stop = true;
       if (show_progress && done != shown) {
@@ -66,41 +66,35 @@ int grid(const GridCommand& a, std::ostream& out, std::ostream& err, bool show_p
         err << "\rmotorlab: " << shown << "/" << count << " points" << std::flush;
       }
     }
-    runs.join();
-    if (failure) std::rethrow_exception(failure);
-    if (show_progress) err << "\rmotorlab: " << done << "/" << count << " points";
     if (show_progress) err << "\n";
-    if (signals.caught() != 0) {
-      // The points before the first one not run, whole, and a line that says where it stopped.
-      const auto not_run = std::find_if(outcomes.begin(), outcomes.end(), [](const auto& o) {
-        return !o.response && o.failure.empty();
-      });
-      const std::size_t kept = static_cast<std::size_t>(not_run - outcomes.begin());
-      const std::vector<real> xs = grid_axis(a.x.from, a.x.to, a.x.count);
-      const std::vector<real> ys = grid_axis(a.y.from, a.y.to, a.y.count);
-      sink << grid_heading(v, a.x, a.y, a.csv);
-      for (std::size_t k = 0; k < kept; ++k)
-        sink << grid_row_line(xs[k / ys.size()], ys[k % ys.size()], outcomes[k], a.digits, a.csv);
-      sink << grid_interrupted(kept, count, a.csv) << std::flush;
-      if (a.output) file.commit();
-      signals.raise_again();
-      return exit_run_failed;  // the signal was ignored where the grid started
-    }
+    if (failure) std::rethrow_exception(failure);
   }
 
+  // Stopped by a signal: the points before the first one not run, whole, and a line that says
+  // where it stopped. A grid whole by the time the signal came is written whole.
+  const auto not_run = std::find_if(outcomes.begin(), outcomes.end(), [](const GridOutcome& o) {
+    return !o.response && o.failure.empty();
+  });
+  const std::size_t kept = static_cast<std::size_t>(not_run - outcomes.begin());
   const std::vector<real> xs = grid_axis(a.x.from, a.x.to, a.x.count);
   const std::vector<real> ys = grid_axis(a.y.from, a.y.to, a.y.count);
   sink << grid_heading(v, a.x, a.y, a.csv);
   std::size_t failed = 0;
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < kept; ++k) {
     sink << grid_row_line(xs[k / ys.size()], ys[k % ys.size()], outcomes[k], a.digits, a.csv);
     failed += !outcomes[k].response;
   }
-  sink << grid_ending(count, failed, a.csv);
+  sink << (kept < count ? grid_interrupted(kept, count, a.csv) : grid_ending(count, failed, a.csv));
   bool all_written = true;
   if (a.output) {
     if (!file.commit()) all_written = cannot_write(file, *a.output, "grid", err);
   }  // stdout is checked where the program ends, as for every command
+  if (signals.caught() != 0) {
+    sink.flush();
+    signals.raise_again();
+    return exit_run_failed;  // the signal was ignored where the grid started
+  }
+  signals.restore();  // a picture's temporary file is removed by the writer's own handler
   bool pictured = true;
   if (a.plot) {
     std::vector<double> x_values(xs.begin(), xs.end()), y_values(ys.begin(), ys.end()), values;
