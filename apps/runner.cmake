@@ -71,6 +71,9 @@ add_library(motorlab_runner_cli STATIC
   ${motorlab_runner_dir}/run_sinks.cpp
   ${motorlab_runner_dir}/sweep_command.cpp
   ${motorlab_runner_dir}/sweep_csv.cpp
+  ${motorlab_runner_dir}/stop_signals.cpp
+  ${motorlab_runner_dir}/grid_command.cpp
+  ${motorlab_runner_dir}/grid_csv.cpp
   ${motorlab_runner_dir}/plot_command.cpp
   ${motorlab_runner_dir}/handout_command.cpp
   ${motorlab_runner_dir}/runner_csv.cpp

@@ -25,7 +25,10 @@ GridOutcome run_point(Model& m, const Variant& v, Input x, real x_value, Input y
   try {
     outcome.response = run_experiment(m, point, v.default_factor_text, catalogue_format, nowhere);
   } catch (const std::exception& e) {
-    outcome.failure = e.what();
+    // Never empty: a point without a response or a message is one that did not run.
+    outcome.failure = *e.what() != '\0' ? e.what() : "unknown error";
+  } catch (...) {
+    outcome.failure = "unknown error";
   }
   return outcome;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -117,6 +118,13 @@ struct Polyline {
   double width = 1;
 };
 
+// Line segments in one pen, each apart from the others: a contour level's pieces.
+struct Segments {
+  std::vector<std::pair<PixelPoint, PixelPoint>> lines;
+  Rgb colour;
+  double width = 1;
+};
+
 enum class HAlign { left, centre, right };
 enum class VAlign { top, middle, baseline, bottom };
 
@@ -133,7 +141,7 @@ struct Text {
   double rotation = 0;
 };
 
-using DrawItem = std::variant<FilledRect, RectOutline, Line, Polyline, Text>;
+using DrawItem = std::variant<FilledRect, RectOutline, Line, Polyline, Segments, Text>;
 
 // Where the data went: the plot area and the ranges it spans, for a view that finds the point
 // under the mouse.

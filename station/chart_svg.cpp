@@ -82,6 +82,16 @@ void write(std::string& out, const Polyline& p) {
   out += "\"/>\n";
 }
 
+void write(std::string& out, const Segments& s) {
+  if (s.lines.empty()) return;
+  out += "<path fill=\"none\" stroke=\"" + colour(s.colour) + "\" stroke-width=\"" +
+         number(s.width) + "\" stroke-linecap=\"round\" d=\"";
+  for (const auto& [from, to] : s.lines) {
+    out += "M" + number(from.x) + " " + number(from.y) + "L" + number(to.x) + " " + number(to.y);
+  }
+  out += "\"/>\n";
+}
+
 void write(std::string& out, const Text& t) {
   if (t.text.empty()) return;
   const char* anchor = t.h == HAlign::left ? "start" : t.h == HAlign::centre ? "middle" : "end";

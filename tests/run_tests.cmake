@@ -10,6 +10,7 @@ add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/run/trace_csv_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/runner_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/sweep_output_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/apps/grid_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/runner_csv_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/apps/stored_reports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/arithmetic_state_test.cpp)

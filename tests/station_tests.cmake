@@ -5,6 +5,7 @@ add_executable(motorlab_station_tests
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_points_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_axes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/chart_drawing_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/station/chart_map_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/journal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/useful_range_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/station/help_test.cpp

@@ -2,6 +2,8 @@
 // after the command word and from which the usage text is written.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "apps/runner/runner_cli.h"
 #include "apps/runner/runner_pictures.h"
 #include "station/os.h"
+#include "station/output_file.h"
+#include "variants/experiment_file.h"
 
 namespace motorlab {
 namespace {
@@ -185,6 +189,39 @@ constexpr OptionRow<SweepOptions> sweep_options[] = {
     decimal_comma_option<SweepOptions>,
 };
 
+struct GridOptions {
+  std::optional<int> jobs;
+  std::optional<std::string> plot, output;
+  int digits = 15;
+  CsvStyle csv = point_csv;
+};
+
+// --x and --y take four words, which the table's readers do not: they are read before it
+// (axis_words), and their rows are here for the usage.
+constexpr auto read_before = [](GridOptions&, std::string_view, Value) {};
+
+constexpr OptionRow<GridOptions> grid_options[] = {
+    {"--x", "NAME LO HI N", Takes::value,
+     "the first input (NAME, below): N values from LO to HI, both included", read_before, false,
+     true},
+    {"--y", "NAME LO HI M", Takes::value,
+     "the second input: M values from LO to HI, all of them at each x", read_before, false, true},
+    {"--jobs", "N", Takes::value, "the number of threads (default: one per core)",
+     [](GridOptions& o, std::string_view name, Value v) {
+       o.jobs = whole_number(name, *v, 1, sweep_jobs_limit);
+     }},
+    {"--plot", "PICTURE", Takes::value,
+     "a colour map of the response with contour lines, failed points crossed\n"
+     "out (an .svg needs no Qt)",
+     [](GridOptions& o, std::string_view name, Value v) { o.plot = file(name, v); }},
+    {"--output", "FILE", Takes::value,
+     "the CSV into FILE instead of stdout, whole or not at all (Ctrl-C or a\n"
+     "kill: the points done and a line that says so)",
+     [](GridOptions& o, std::string_view name, Value v) { o.output = file(name, v); }},
+    digits_option<GridOptions>,
+    decimal_comma_option<GridOptions>,
+};
+
 struct PlotOptions {
   std::optional<std::string> output, x, y;
 };
@@ -228,10 +265,16 @@ constexpr CommandSpec<SweepOptions> sweep_command{
     "prints CSV of factor, response and error in factor order. The factors are\n"
     "run and written with 15 significant digits.",
     sweep_options};
+constexpr CommandSpec<GridOptions> grid_command{
+    "grid", "STATION",
+    "N x M experiments over two inputs held at the grid's values, in parallel;\n"
+    "prints CSV of x, y, response and error, every y at each x in turn. The\n"
+    "inputs are run and written with 15 significant digits.",
+    grid_options};
 constexpr CommandSpec<PlotOptions> plot_command{
     "plot", "IN.csv [IN.csv ...]",
     "draws columns of the runner's own CSVs (trace, states, cycles, sweep), several\n"
-    "files overlaid with a legend",
+    "files overlaid with a legend; a grid's alone, the map of its response",
     plot_options};
 constexpr CommandSpec<HandoutOptions> handout_command{
     "handout", "STATION",
@@ -482,6 +525,109 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
   return sweep;
 }
 
+std::shared_ptr<const Variant> experiment(std::string_view name) {
+  std::shared_ptr<const Variant> v;
+  try {
+    v = find_experiment(name);
+  } catch (const ExperimentFileError& e) {
+    throw UsageError(e.what());
+  }
+  if (v == nullptr)
+    throw UsageError("unknown station " + in_quotes(name) + " (see: motorlab list)");
+  return v;
+}
+
+// The words of --x and --y taken out of `words` (the last of each given stays); the others are
+// left for the table.
+struct AxisWords {
+  std::optional<std::array<std::string, 4>> x, y;
+  std::vector<std::string_view> rest;
+};
+
+AxisWords axis_words(std::span<const std::string_view> words) {
+  AxisWords a;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    const std::string_view name = word.substr(0, word.find('='));
+    if (name != "--x" && name != "--y") {
+      a.rest.push_back(word);
+      continue;
+    }
+    const std::string_view count = name == "--x" ? "N" : "M";
+    std::array<std::string, 4> taken;
+    std::size_t k = 0;
+    if (name.size() < word.size()) taken[k++] = word.substr(name.size() + 1);
+    for (; k < 4; ++k) {
+      if (i + 1 == words.size() || words[i + 1].starts_with("--"))
+        throw UsageError(std::string(name) + " wants NAME LO HI " + std::string(count));
+      taken[k] = words[++i];
+    }
+    (name == "--x" ? a.x : a.y) = std::move(taken);
+  }
+  return a;
+}
+
+GridAxis grid_axis_of(std::string_view option, const std::array<std::string, 4>& w) {
+  const std::string o(option);
+  const std::string count = option == "--x" ? "N" : "M";
+  const InputInfo* input = find_input(w[0]);
+  if (input == nullptr) {
+    throw UsageError(o + " wants an input's name (see: motorlab help), not " + in_quotes(w[0]));
+  }
+  GridAxis a{input->input, sweep_bound(o + " LO", w[1]), sweep_bound(o + " HI", w[2]),
+             whole_number(o + " " + count, w[3], 1, grid_point_limit)};
+  if (a.from > a.to) {
+    throw UsageError(o + " LO " + in_quotes(w[1]) + " is greater than HI " + in_quotes(w[2]));
+  }
+  if (!std::isfinite(a.to - a.from)) throw UsageError(o + " LO and HI are too far apart");
+  if (a.count > 1 && a.from == a.to) {
+    throw UsageError(o + " LO and HI are one value: " + count + " " + w[3] +
+                     " would run it again and again");
+  }
+  return a;
+}
+
+GridCommand read_grid(std::span<const std::string_view> words) {
+  AxisWords axes = axis_words(words);
+  GridOptions o;
+  const std::vector<std::string> operands = read_options(grid_command, axes.rest, o).operands;
+  if (operands.size() != 1) throw UsageError("grid wants one station");
+  if (!axes.x) throw UsageError("grid wants --x NAME LO HI N");
+  if (!axes.y) throw UsageError("grid wants --y NAME LO HI M");
+  GridCommand grid{experiment(operands[0]),
+                   grid_axis_of("--x", *axes.x),
+                   grid_axis_of("--y", *axes.y),
+                   o.jobs,
+                   o.digits,
+                   std::nullopt,
+                   o.csv,
+                   std::nullopt};
+  if (grid.x.input == grid.y.input) throw UsageError("--x and --y want two different inputs");
+  if (static_cast<long long>(grid.x.count) * grid.y.count > grid_point_limit) {
+    throw UsageError("the grid of " + std::to_string(grid.x.count) + " x " +
+                     std::to_string(grid.y.count) + " points has more than " +
+                     std::to_string(grid_point_limit));
+  }
+  if (o.output && *o.output != "-") grid.output = o.output;
+  if (o.plot) {
+    // The map is drawn without Qt as SVG; only a PNG needs the picture module.
+    const std::string& path = *o.plot;
+    if (!is_picture_name(path)) {
+      throw UsageError("--plot wants a file name ending in .svg or .png, not " + in_quotes(path));
+    }
+    const bool png = is_png_name(path);
+    if (png && !pictures_available()) {
+      throw UsageError(
+          "this motorlab was built without Qt and draws no PNG pictures (--plot); an .svg it "
+          "draws");
+    }
+    grid.plot = path;
+  }
+  if (grid.plot && grid.output && same_output(*grid.plot, *grid.output))
+    throw UsageError("two outputs want the one file " + in_quotes(*grid.output));
+  return grid;
+}
+
 PlotCommand read_plot(std::span<const std::string_view> words) {
   PlotOptions o;
   const Parsed parsed = read_options(plot_command, words, o);
@@ -526,6 +672,7 @@ Command read_command(std::span<const std::string_view> args) {
   }
   if (command == "run") return read_run(rest);
   if (command == "sweep") return read_sweep(rest);
+  if (command == "grid") return read_grid(rest);
   if (command == "plot") return read_plot(rest);
   if (command == "handout") return read_handout(rest);
   throw UsageError("unknown command " + in_quotes(command));
@@ -594,6 +741,11 @@ std::string usage_text() {
   add_to(u, list_command);
   add_to(u, run_command);
   add_to(u, sweep_command);
+  add_to(u, grid_command);
+  u.commands += described(10, "", 0, "NAME, an input of the operating point [its unit]:");
+  for (const InputInfo& i : inputs())
+    u.commands +=
+        described(12, i.name, 13, std::string(i.description) + " [" + std::string(i.unit) + "]");
   add_to(u, plot_command);
   add_to(u, handout_command);
   add_to(u, help_command);
@@ -606,6 +758,8 @@ std::string usage_text() {
          "  motorlab run motorlab-3 --plot chart.png --pv pv.svg --log\n"
          "  motorlab run motorlab-5 0.12 --states states.csv --decimal-comma\n"
          "  motorlab sweep motorlab-8 0.03 0.04 11 --jobs 4 --plot sweep.png > sweep.csv\n"
+         "  motorlab grid motorlab-8 --x load_torque 10 25 16 --y d_valve_in 0.02 0.045 26\n"
+         "                --output grid.csv --plot grid.png\n"
          "  motorlab plot a.csv b.csv --output both.svg --x time_s --y pressure_Pa\n"
          "  motorlab handout motorlab-8 --output handout.pdf\n"
          "  motorlab help motorlab-3b\n"

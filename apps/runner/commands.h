@@ -28,6 +28,8 @@ int help(const HelpCommand& command, std::ostream& out);                       /
 int run_one(const RunCommand& command, std::ostream& out, std::ostream& err);  // run_command.cpp
 int sweep(const SweepCommand& command, std::ostream& out, std::ostream& err,   // sweep_command.cpp
           bool show_progress);
+int grid(const GridCommand& command, std::ostream& out, std::ostream& err,  // grid_command.cpp
+         bool show_progress);
 int plot(const PlotCommand& command, std::ostream& err);        // plot_command.cpp
 int handout(const HandoutCommand& command, std::ostream& err);  // handout_command.cpp
 

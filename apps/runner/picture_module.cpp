@@ -9,9 +9,11 @@
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSvgRenderer>
 #include <QTextDocument>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
@@ -355,6 +357,32 @@ void draw_handout(std::string_view path, const PictureHandout& h) {
   }
 }
 
+void draw_svg_as_png(std::string_view path, std::string_view svg) {
+  const QtApplication qt;
+  QSvgRenderer renderer(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+  if (!renderer.isValid()) throw ChartPictureError("the picture's SVG could not be read");
+  const QSize size = renderer.defaultSize();
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) throw std::bad_alloc();
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    renderer.render(&painter);
+  }
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) throw ChartPictureError("the PNG could not be encoded");
+  buffer.close();
+  try {
+    write_whole_file(
+        path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.size())));
+  } catch (const std::runtime_error& e) {
+    throw ChartPictureError(e.what());
+  }
+}
+
 // What a drawing throws, as the module's entries say it: no exception crosses into the runner.
 template <typename Draw>
 PictureStatus guarded(PictureReport report, void* context, Draw draw) {
@@ -383,6 +411,11 @@ PictureStatus write_handout(PictureText path, const PictureHandout* handout, Pic
   return guarded(report, context, [&] { draw_handout(text(path), *handout); });
 }
 
+PictureStatus write_svg_as_png(PictureText path, PictureText svg, PictureReport report,
+                               void* context) {
+  return guarded(report, context, [&] { draw_svg_as_png(text(path), text(svg)); });
+}
+
 // The release as a C string, from the one place the version is kept.
 constexpr auto version_text = [] {
   std::array<char, version.size() + 1> text{};
@@ -390,7 +423,8 @@ constexpr auto version_text = [] {
   return text;
 }();
 
-constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart, write_handout};
+constexpr PictureModule module{picture_module_abi, version_text.data(), write_chart, write_handout,
+                               write_svg_as_png};
 
 }  // namespace
 }  // namespace motorlab

@@ -22,7 +22,7 @@
 namespace motorlab {
 
 // Raised whenever PictureModule or a record its entries take changes its layout.
-inline constexpr std::uint32_t picture_module_abi = 2;
+inline constexpr std::uint32_t picture_module_abi = 3;
 
 // The exported function's name: `const PictureModule* motorlab_picture_module()`.
 inline constexpr char picture_module_entry[] = "motorlab_picture_module";
@@ -89,6 +89,10 @@ struct PictureModule {
   // Writes `handout` as a one-page PDF into the file `path`, whole or not at all.
   PictureStatus (*write_handout)(PictureText path, const PictureHandout* handout,
                                  PictureReport report, void* context);
+  // Draws the SVG document `svg` (UTF-8) as a PNG of its own size into the file `path`, whole
+  // or not at all: the pictures the runner lays out itself.
+  PictureStatus (*write_svg_as_png)(PictureText path, PictureText svg, PictureReport report,
+                                    void* context);
 };
 
 using PictureModuleFunction = const PictureModule* (*)();

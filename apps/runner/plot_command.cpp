@@ -4,11 +4,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "apps/runner/commands.h"
+#include "apps/runner/grid_csv.h"
 #include "apps/runner/messages.h"
 #include "apps/runner/runner_csv.h"
 #include "apps/runner/sweep_csv.h"
@@ -76,6 +79,42 @@ std::string column_title(const Variant& v, const std::string& column) {
   return column;
 }
 
+// The two inputs of a grid's CSV, from its header, when it is one.
+std::optional<std::pair<Input, Input>> grid_inputs(const std::vector<std::string>& columns) {
+  if (columns.size() != 4 || columns[3] != "error") return std::nullopt;
+  const auto input_of = [](const std::string& column) -> std::optional<Input> {
+    for (const InputInfo& i : inputs())
+      if (column_name({i.name, i.unit}) == column) return i.input;
+    return std::nullopt;
+  };
+  const std::optional<Input> x = input_of(columns[0]), y = input_of(columns[1]);
+  if (!x || !y) return std::nullopt;
+  return std::pair{*x, *y};
+}
+
+// A grid's rows as the map of its response: its x values in the order of the rows, its y values
+// within the first x, and every row at its place; a file whose rows are no whole grid throws.
+MapGrid map_grid_of(const RunnerCsv& csv) {
+  MapGrid g;
+  const std::size_t rows = csv.rows;
+  const auto at = [&](std::size_t row, std::size_t k) { return csv.values[row * 3 + k]; };
+  for (std::size_t r = 0; r < rows && at(r, 0) == at(0, 0); ++r)
+    g.ys.push_back(at(r, 1));
+  if (g.ys.empty() || rows % g.ys.size() != 0) throw CsvReadError("its rows are no whole grid");
+  for (std::size_t r = 0; r < rows; r += g.ys.size())
+    g.xs.push_back(at(r, 0));
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (at(r, 0) != g.xs[r / g.ys.size()] || at(r, 1) != g.ys[r % g.ys.size()])
+      throw CsvReadError("its rows are no whole grid");
+    g.values.push_back(at(r, 2));
+  }
+  const auto rising = [](const std::vector<double>& v) {
+    return std::adjacent_find(v.begin(), v.end(), std::greater_equal<>()) == v.end();
+  };
+  if (!rising(g.xs) || !rising(g.ys)) throw CsvReadError("its rows are no whole grid");
+  return g;
+}
+
 }  // namespace
 
 int plot(const PlotCommand& a, std::ostream& err) {
@@ -84,7 +123,14 @@ int plot(const PlotCommand& a, std::ostream& err) {
   // their numbers are kept; a file without them is refused once every file has been read.
   std::string x, y;
   bool chosen = false;
+  // One grid's CSV alone, without columns named: the map of its response.
+  std::optional<std::pair<Input, Input>> grid;
   const ColumnChoice axes = [&](const std::vector<std::string>& columns) {
+    if (!chosen && a.inputs.size() == 1 && !a.x && !a.y) grid = grid_inputs(columns);
+    if (grid) {
+      chosen = true;
+      return std::vector<std::size_t>{0, 1, 2};
+    }
     if (!chosen) {
       chosen = true;
       const auto [default_x, default_y] = default_columns(columns);
@@ -106,6 +152,21 @@ int plot(const PlotCommand& a, std::ostream& err) {
       return exit_run_failed;
     } catch (const std::bad_alloc&) {
       err << "motorlab: " << in_quotes(path) << ": too large to plot in the memory available\n";
+      return exit_run_failed;
+    }
+  }
+  if (grid) {
+    try {
+      return grid_map_written(
+                 a.output,
+                 grid_map(*inputs.front().station, grid->first, grid->second,
+                          NumberFormat{inputs.front().field_separator == ';' ? ',' : '.'},
+                          map_grid_of(inputs.front())),
+                 err)
+                 ? exit_ok
+                 : exit_run_failed;
+    } catch (const CsvReadError& e) {
+      err << "motorlab: " << in_quotes(a.inputs.front()) << ": " << e.what() << "\n";
       return exit_run_failed;
     }
   }

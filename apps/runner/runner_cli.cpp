@@ -23,6 +23,8 @@ int run_command_line(std::span<const std::string_view> args, std::ostream& out, 
     if (const auto* h = std::get_if<HelpCommand>(&command)) return help(*h, out);
     if (std::holds_alternative<ListCommand>(command)) return list_stations(out);
     if (const auto* run = std::get_if<RunCommand>(&command)) return run_one(*run, out, err);
+    if (const auto* g = std::get_if<GridCommand>(&command))
+      return grid(*g, out, err, show_progress);
     if (const auto* p = std::get_if<PlotCommand>(&command)) return plot(*p, err);
     if (const auto* h = std::get_if<HandoutCommand>(&command)) return handout(*h, err);
     return sweep(std::get<SweepCommand>(command), out, err, show_progress);

@@ -2,6 +2,7 @@
 // batch work, on the same run driver as the windows.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "model/data.h"
+#include "run/grid.h"
 #include "run/trace_csv.h"
 #include "variants/variants.h"
 
@@ -69,6 +71,19 @@ struct SweepCommand {
   bool resume = false;                // go on with the sweep in `output`
 };
 
+// A grid holds every point's outcome in memory: at most as many points as a sweep has runs.
+inline constexpr int grid_point_limit = sweep_count_limit;
+
+struct GridCommand {
+  std::shared_ptr<const Variant> experiment;
+  GridAxis x, y;                    // two inputs, from <= to; from < to with more than one value
+  std::optional<int> jobs;          // 1 to sweep_jobs_limit; without it, one per core
+  int digits = 15;                  // of the responses; the inputs are written with 15
+  std::optional<std::string> plot;  // the map of the response, .svg or .png
+  CsvStyle csv = point_csv;
+  std::optional<std::string> output;  // the CSV's file; without it, stdout
+};
+
 struct PlotCommand {
   std::vector<std::string> inputs;  // the runner's CSV files, overlaid
   std::string output;               // the picture, .svg or .png
@@ -85,7 +100,7 @@ struct UsageProblem {
 };
 
 using Command = std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand,
-                             PlotCommand, HandoutCommand>;
+                             GridCommand, PlotCommand, HandoutCommand>;
 
 // Reads the command `args` (the arguments after the program name).
 Command parse_command_line(std::span<const std::string_view> args);

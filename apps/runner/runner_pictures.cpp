@@ -16,6 +16,11 @@ bool is_picture_name(std::string_view path) {
   return ends_with(".svg") || ends_with(".png");
 }
 
+bool is_png_name(std::string_view path) {
+  return is_picture_name(path) &&
+         std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
+}
+
 bool is_pdf_name(std::string_view path) {
   constexpr std::string_view suffix = ".pdf";
   return path.size() > suffix.size() &&

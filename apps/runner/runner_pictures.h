@@ -52,8 +52,14 @@ std::optional<std::string> picture_module_problem();
 // ChartPictureError with the reason, or std::bad_alloc when the memory runs out.
 void write_chart_picture(std::string_view path, const ChartPicture& picture);
 
+// Draws the SVG document `svg`, which the runner laid out itself, as a PNG of its size into
+// `path`, whole or not at all; throws as write_chart_picture does.
+void write_svg_as_png(std::string_view path, std::string_view svg);
+
 // Whether `path` names a picture the runner can write (ends in .svg or .png, either case).
 bool is_picture_name(std::string_view path);
+// Whether a picture's name asks for a PNG (rather than an SVG).
+bool is_png_name(std::string_view path);
 
 // A station's printable page for a teacher: its help, an empty table for a student's values and
 // the chart of its default run.

@@ -142,6 +142,12 @@ void write_chart_picture(std::string_view path, const ChartPicture& picture) {
   check(module.write_chart(text_of(path), &chart, take_reason, &reason), reason);
 }
 
+void write_svg_as_png(std::string_view path, std::string_view svg) {
+  const PictureModule& module = open_module();
+  std::string reason;
+  check(module.write_svg_as_png(text_of(path), text_of(svg), take_reason, &reason), reason);
+}
+
 void write_handout_pdf(std::string_view path, const Handout& handout) {
   if (!is_pdf_name(path)) throw ChartPictureError("the handout's name must end in .pdf");
   if (handout.chart.look == nullptr) throw ChartPictureError("a handout needs a station's look");

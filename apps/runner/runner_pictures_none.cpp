@@ -15,6 +15,10 @@ void write_chart_picture(std::string_view, const ChartPicture&) {
   throw ChartPictureError(*picture_module_problem());
 }
 
+void write_svg_as_png(std::string_view, std::string_view) {
+  throw ChartPictureError(*picture_module_problem());
+}
+
 void write_handout_pdf(std::string_view, const Handout&) {
   throw ChartPictureError(*picture_module_problem());
 }

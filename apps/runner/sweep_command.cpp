@@ -19,6 +19,7 @@
 #include "apps/runner/commands.h"
 #include "apps/runner/messages.h"
 #include "apps/runner/runner_csv.h"
+#include "apps/runner/stop_signals.h"
 #include "apps/runner/sweep_csv.h"
 #include "numeric/crmath.h"
 #include "run/run_driver.h"
@@ -51,59 +52,6 @@ ChartPicture sweep_chart(const Variant& v, std::span<const SweepRow> rows, Numbe
   p.labels = labels;
   return p;
 }
-
-// The signal that asks a sweep to stop, 0 while none has come.
-volatile std::sig_atomic_t stop_signal = 0;
-
-extern "C" void on_stop_signal(int signal) {
-  stop_signal = signal;
-}
-
-// SIGINT and SIGTERM for the sweep's life: either stops it between runs, and once the rows done
-// are written and marked the signal is raised again with the handlers the sweep found.
-class StopSignals {
- public:
-  StopSignals() {
-    stop_signal = 0;
-    old_interrupt_ = catch_unless_ignored(SIGINT);
-    old_terminate_ = catch_unless_ignored(SIGTERM);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-  ~StopSignals() { restore(); }
-
-  int caught() const { return stop_signal; }
-
-  // Ends the process as the signal would have, had the sweep not caught it.
-  void raise_again() {
-    const int signal = stop_signal;
-    restore();
-    std::raise(signal);
-  }
-
-  // The handlers the sweep found, for what it writes after its rows (a picture's temporary file
-  // is removed by the writer's own handler).
-  void restore() {
-    if (restored_) return;
-    std::signal(SIGINT, old_interrupt_);
-    std::signal(SIGTERM, old_terminate_);
-    restored_ = true;
-  }
-
- private:
-  using Handler = void (*)(int);
-
-  // A signal the process was started to ignore (SIGINT of a job in the background) stays
-  // ignored.
-  static Handler catch_unless_ignored(int signal) {
-    const Handler old = std::signal(signal, on_stop_signal);
-    if (old == SIG_IGN) std::signal(signal, SIG_IGN);
-    return old;
-  }
-
-  Handler old_interrupt_ = SIG_DFL, old_terminate_ = SIG_DFL;
-  bool restored_ = false;
-};
 
 // A file a sweep cannot go on with.
 class ResumeError : public std::runtime_error {

@@ -577,7 +577,8 @@ TEST(Runner, HelpShowsAnExampleOfEachCommandAndTheFactorUnits) {
     EXPECT_NE(r.out.find("\n  " + std::string(shared)), std::string::npos) << shared;
   for (const char* example :
        {"\n  motorlab list\n", "\n  motorlab run motorlab-", "\n  motorlab sweep motorlab-",
-        "\n  motorlab plot ", "--decimal-comma", "default is ',' and '.'"}) {
+        "\n  motorlab grid motorlab-", "\n  motorlab plot ", "--decimal-comma",
+        "default is ',' and '.'", "\n            load_torque  load torque [N m]\n"}) {
     EXPECT_NE(r.out.find(example), std::string::npos) << example;
   }
   // The stations as `list` shows them, with their factors' units.

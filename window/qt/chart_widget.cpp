@@ -203,6 +203,13 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
         points.emplace_back(q.x, q.y);
       p.setPen(pen(item.colour, item.width));
       p.drawPolyline(points.data(), static_cast<int>(points.size()));
+    } else if constexpr (std::is_same_v<T, Segments>) {
+      std::vector<QLineF> lines;
+      lines.reserve(item.lines.size());
+      for (const auto& [from, to] : item.lines)
+        lines.emplace_back(from.x, from.y, to.x, to.y);
+      p.setPen(pen(item.colour, item.width));
+      p.drawLines(lines.data(), static_cast<int>(lines.size()));
     } else {
       // Every text lies wholly on the side of its anchor (the layout keeps labels off the plot):
       // a repaint of part of the chart leaves out the texts anchored elsewhere.

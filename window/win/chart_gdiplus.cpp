@@ -169,6 +169,10 @@ void paint_chart(gp::Graphics& g, const ChartDrawing& d, bool smooth) {
         points.push_back(point_of(q));
       g.DrawLines(pen(item.colour, item.width).get(), points.data(),
                   static_cast<INT>(points.size()));
+    } else if constexpr (std::is_same_v<T, Segments>) {
+      const auto p = pen(item.colour, item.width);
+      for (const auto& [from, to] : item.lines)
+        g.DrawLine(p.get(), point_of(from), point_of(to));
     } else {
       paint_text(g, item);
     }
