@@ -28,7 +28,9 @@ int help(const HelpCommand& command, std::ostream& out);                       /
 int run_one(const RunCommand& command, std::ostream& out, std::ostream& err);  // run_command.cpp
 int sweep(const SweepCommand& command, std::ostream& out, std::ostream& err,   // sweep_command.cpp
           bool show_progress);
-int plot(const PlotCommand& command, std::ostream& err);        // plot_command.cpp
-int handout(const HandoutCommand& command, std::ostream& err);  // handout_command.cpp
+int plot(const PlotCommand& command, std::ostream& err);             // plot_command.cpp
+int handout(const HandoutCommand& command, std::ostream& err);       // handout_command.cpp
+int experiment(const ExperimentCommand& command, std::ostream& out,  // list_command.cpp
+               std::ostream& err);
 
 }  // namespace motorlab
