@@ -84,13 +84,17 @@ bool same_bits(real a, real b) {
   return std::memcmp(&a, &b, 10) == 0;  // the 80 bits; the padding is not the value's
 }
 
-// The shortest text that reads back to `value`.
+// The shortest text that reads back to `value`, without an exponent where more digits spare it
+// ("10", not "1e+01").
 std::string exact_text(real value) {
-  for (int digits = 1; digits < 21; ++digits) {
+  std::string shortest;
+  for (int digits = 1; digits <= 21; ++digits) {
     std::string text = format_real(value, file_format, digits);
-    if (same_bits(parse_real(text, file_format), value)) return text;
+    if (!same_bits(parse_real(text, file_format), value)) continue;
+    if (shortest.empty()) shortest = text;
+    if (text.find('e') == std::string::npos) return text;
   }
-  return format_real(value, file_format, 21);
+  return shortest;
 }
 
 const InputInfo& input_named(std::string_view name) {
