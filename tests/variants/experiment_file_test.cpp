@@ -234,6 +234,8 @@ TEST(ExperimentFile, BadFilesNameTheLineAndTheKey) {
       {"station = \"motorlab-8\"\nwindow = 3\n", 2, "window", "wants a table, [window]"},
       {"station = \"motorlab-8\"\n[window]\ncaption = \"a\\nb\"\n", 3, "window.caption",
        "a text of one line"},
+      // A character that is no blank after a line-ending backslash is the string's.
+      {"station = \"motorlab-8\"\ns = \"\"\"\\\n\u00a7\"\"\"\n", 2, "s", "unknown key"},
       // A key with a control character stays a message of one line.
       {"station = \"motorlab-8\"\n\"a\\nb\" = 1\n", 2, "a\\x0Ab", "unknown key"},
   };
