@@ -116,6 +116,17 @@ std::string picture_name(std::string_view option, std::string_view path) {
   return std::string(path);
 }
 
+// A station's row: the help and the handout are written for the stations' own experiments.
+Experiment station_only(std::string_view command, std::string_view name) {
+  Experiment v = station(name);
+  if (find_variant(v->name) != v.get()) {
+    throw UsageError(std::string(command) +
+                     " is written for the stations, not for experiment files such as " +
+                     in_quotes(name));
+  }
+  return v;
+}
+
 // ---- The tables -------------------------------------------------------------------------------
 
 template <class Options>
@@ -526,7 +537,7 @@ HandoutCommand read_handout(std::span<const std::string_view> words) {
   HandoutOptions o;
   const Parsed parsed = read_options(handout_command, words, o);
   if (parsed.operands.size() != 1) throw UsageError("handout wants one station");
-  Experiment v = station(parsed.operands[0]);
+  Experiment v = station_only("handout", parsed.operands[0]);
   require_options(handout_command, parsed);
   if (!is_pdf_name(*o.output)) {
     throw UsageError("--output wants a file name ending in .pdf, not " + in_quotes(*o.output));
@@ -554,7 +565,7 @@ Command read_command(std::span<const std::string_view> args) {
     NoOptions none;
     const std::vector<std::string> operands = read_options(help_command, rest, none).operands;
     if (operands.size() > 1) throw UsageError("help takes at most one station");
-    return HelpCommand{operands.empty() ? nullptr : station(operands[0])};
+    return HelpCommand{operands.empty() ? nullptr : station_only("help", operands[0])};
   }
   if (command == "list") {
     NoOptions none;

@@ -150,6 +150,11 @@ TEST(ExperimentFile, TheRunnerRunsAFileAndRefusesABadOne) {
   EXPECT_TRUE(none_err.starts_with(
       "motorlab: unknown station or experiment file 'no-such.toml' (see: motorlab list)\n"));
 
+  // The help and the handout are the stations' own texts.
+  const auto [help_status, help_out, help_err] = outcome({"help", example_file});
+  EXPECT_EQ(help_status, exit_usage);
+  EXPECT_NE(help_err.find("help is written for the stations"), std::string::npos);
+
   const auto [text_status, text, text_err] = outcome({"experiment", "motorlab-3b"});
   EXPECT_EQ(text_status, exit_ok);
   EXPECT_EQ(text, experiment_text(*find_variant("motorlab-3b")));
