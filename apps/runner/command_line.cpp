@@ -253,7 +253,7 @@ constexpr CommandSpec<NoOptions> list_command{
 constexpr CommandSpec<RunOptions> run_command{
     "run", "STATION [FACTOR]",
     "one experiment; prints the response. FACTOR defaults to the station's own.\n"
-    "STATION may be an experiment file, FILE.toml, wherever it stands.",
+    "In place of STATION, run, sweep and experiment take an experiment file.",
     run_options,
     "A CSV to '-' goes to stdout with the response in its last line; one output at\n"
     "most can use stdout"};

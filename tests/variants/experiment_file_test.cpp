@@ -150,6 +150,11 @@ TEST(ExperimentFile, TheRunnerRunsAFileAndRefusesABadOne) {
   EXPECT_TRUE(none_err.starts_with(
       "motorlab: unknown station or experiment file 'no-such.toml' (see: motorlab list)\n"));
 
+  // After --cycles an experiment file is the experiment, never the table's file to write.
+  const auto [cycles_status, cycles_out, cycles_err] = outcome({"run", "--cycles", example_file});
+  EXPECT_EQ(cycles_status, exit_ok) << cycles_err;
+  EXPECT_NE(cycles_out.find("cycle"), std::string::npos);
+
   // The help and the handout are the stations' own texts.
   const auto [help_status, help_out, help_err] = outcome({"help", example_file});
   EXPECT_EQ(help_status, exit_usage);
