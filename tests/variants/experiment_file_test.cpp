@@ -56,8 +56,9 @@ void expect_same(const Variant& a, const Variant& b) {
   EXPECT_EQ(a.plotted, b.plotted);
   EXPECT_EQ(a.held.given, b.held.given);
   for (const InputInfo& in : inputs()) {
-    if (a.held.has(in.input))
+    if (a.held.has(in.input)) {
       EXPECT_TRUE(same_bits(a.held.value(in.input), b.held.value(in.input))) << in.name;
+    }
   }
 }
 
