@@ -127,6 +127,12 @@ Experiment station_only(std::string_view command, std::string_view name) {
   return v;
 }
 
+// An output must not replace the experiment file it is the output of.
+void keep_experiment_file(std::string_view experiment, std::string_view output) {
+  if (find_variant(experiment) == nullptr && output != "-" && same_output(output, experiment))
+    throw UsageError("the output " + in_quotes(output) + " would overwrite its experiment file");
+}
+
 // ---- The tables -------------------------------------------------------------------------------
 
 template <class Options>
@@ -478,6 +484,8 @@ RunCommand read_run(std::span<const std::string_view> words) {
     run.factor = operands[1];
   }
   run.outputs = resolve_outputs(o);
+  for (const Output& out : run.outputs)
+    keep_experiment_file(operands[0], out.path);
   run.log_axes = o.log;
   run.digits = o.digits;
   run.csv = o.csv;
@@ -511,6 +519,8 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
   if (o.resume && !sweep.output)
     throw UsageError("--resume goes on with the sweep of --output FILE");
   sweep.resume = o.resume;
+  for (const auto& out : {sweep.plot, sweep.output})
+    if (out) keep_experiment_file(operands[0], *out);
   if (sweep.plot && sweep.output && *sweep.plot == *sweep.output)
     throw UsageError("two outputs want the one file " + in_quotes(*sweep.output));
   if (sweep.from > sweep.to) {

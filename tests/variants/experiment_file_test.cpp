@@ -156,6 +156,14 @@ TEST(ExperimentFile, TheRunnerRunsAFileAndRefusesABadOne) {
   EXPECT_EQ(cycles_status, exit_ok) << cycles_err;
   EXPECT_NE(cycles_out.find("cycle"), std::string::npos);
 
+  // No output replaces the experiment's file.
+  const std::string mine = temp.path("mine.toml");
+  std::ofstream(mine, std::ios::binary) << experiment_text(*find_variant("motorlab-8"));
+  const auto [over_status, over_out, over_err] =
+      outcome({"sweep", mine, "0.03", "0.04", "3", "--output", temp.path("./mine.toml")});
+  EXPECT_EQ(over_status, exit_usage);
+  EXPECT_NE(over_err.find("would overwrite its experiment file"), std::string::npos) << over_err;
+
   // The help and the handout are the stations' own texts.
   const auto [help_status, help_out, help_err] = outcome({"help", example_file});
   EXPECT_EQ(help_status, exit_usage);
