@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang and libFuzzer (with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each, starting from its committed corpus:
 #   scripts/fuzz.sh [RUNS [TARGET...]]   RUNS executions each (default 1000000); the targets are
-#                                        parse_real, command_line, runner_csv and recovery_file
+#                                        parse_real, command_line, runner_csv, recovery_file and
+#                                        experiment_file
 # New inputs go to build/fuzz/corpus/TARGET; an input that breaks a target is left in
 # build/fuzz/ as crash-* (add it to tests/fuzz/corpus/TARGET once it is fixed).
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 runs="${1:-1000000}"
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(parse_real command_line runner_csv recovery_file)
+[[ ${#targets[@]} -gt 0 ]] || targets=(parse_real command_line runner_csv recovery_file experiment_file)
 
 bash scripts/install-deps.sh --fuzz
 

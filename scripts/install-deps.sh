@@ -12,7 +12,7 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config locales
-  libboost-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
+  libboost-dev libcli11-dev libtomlplusplus-dev libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-translations-l10n
   fonts-dejavu-core fonts-liberation
   pybind11-dev python3-dev python3-numpy python3-distributed)

@@ -23,7 +23,7 @@ endif()
 # Fuzz targets. Each is replayed over its committed corpus by a plain main, under any compiler;
 # with MOTORLAB_LIBFUZZER (clang, see scripts/fuzz.sh) each is also built as a libFuzzer program.
 option(MOTORLAB_LIBFUZZER "Build the fuzz targets as libFuzzer programs (clang)" OFF)
-foreach(target parse_real command_line runner_csv recovery_file)
+foreach(target parse_real command_line runner_csv recovery_file experiment_file)
   add_executable(motorlab_replay_${target}
     ${CMAKE_CURRENT_LIST_DIR}/fuzz/${target}_fuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)

@@ -2,6 +2,7 @@
 # and the runner `motorlab` with the reader of its CSVs.
 add_executable(motorlab_run_tests
   ${CMAKE_CURRENT_LIST_DIR}/variants/variants_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/variants/experiment_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/numeric/number_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/run_driver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/run/experiment_run_test.cpp
@@ -23,6 +24,7 @@ target_include_directories(motorlab_run_tests PRIVATE ${PROJECT_SOURCE_DIR})
 list(JOIN motorlab_station_names "," motorlab_station_list)
 target_compile_definitions(motorlab_run_tests PRIVATE
   MOTORLAB_RUNNER_PATH="$<TARGET_FILE:motorlab>"
+  MOTORLAB_EXAMPLE_FILE="${PROJECT_SOURCE_DIR}/docs/examples/load-imep.toml"
   MOTORLAB_BUILD_STATIONS="${motorlab_station_list}")
 add_dependencies(motorlab_run_tests motorlab)
 # Where the runner looks for its picture module, and modules of another build (another layout,

@@ -81,17 +81,29 @@ bool is_number(std::string_view text) {
 }
 
 // The value of --cycles is optional: the next word is its file unless it is another option, a
-// number (the factor) or a station's name.
+// number (the factor), a station's name or an experiment file's (.toml), which a CSV must not
+// overwrite.
 bool is_optional_file(std::string_view next) {
   if (next == "-") return true;
-  return !next.starts_with("-") && !is_number(next) && find_variant(next) == nullptr;
+  return !next.starts_with("-") && !is_number(next) && find_variant(next) == nullptr &&
+         !next.ends_with(".toml");
 }
 
-const Variant& station(std::string_view name) {
-  const Variant* v = find_variant(name);
-  if (v == nullptr)
-    throw UsageError("unknown station " + in_quotes(name) + " (see: motorlab list)");
-  return *v;
+// A bad experiment file: its message alone, "FILE:LINE: KEY: what is wrong".
+class FileProblem : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
+// A station's name or an experiment file's path.
+Experiment station(std::string_view name) {
+  try {
+    if (Experiment v = find_experiment(name)) return v;
+  } catch (const ExperimentFileError& e) {
+    throw FileProblem(e.what());
+  }
+  throw UsageError("unknown station or experiment file " + in_quotes(name) +
+                   " (see: motorlab list)");
 }
 
 // A picture's name: a file, not stdout, that says its format.
@@ -105,6 +117,12 @@ std::string picture_name(std::string_view option, std::string_view path) {
                      std::string(option) + ")");
   }
   return std::string(path);
+}
+
+// An output must not replace the experiment file it is the output of.
+void keep_experiment_file(std::string_view experiment, std::string_view output) {
+  if (find_variant(experiment) == nullptr && output != "-" && same_output(output, experiment))
+    throw UsageError("the output " + in_quotes(output) + " would overwrite its experiment file");
 }
 
 // ---- The tables -------------------------------------------------------------------------------
@@ -147,8 +165,8 @@ constexpr OptionRow<RunOptions> run_options[] = {
      [](RunOptions& o, std::string_view name, Value v) { o.states = file(name, v); }},
     {"--cycles", "FILE|-", Takes::optional_file,
      "after the response, a table of what each engine cycle did and its\n"
-     "energy balance; --cycles FILE writes it as CSV. A number or a station\n"
-     "after --cycles is no FILE (write --cycles=FILE for a file named so)",
+     "energy balance; --cycles FILE writes it as CSV. A number, a station or a\n"
+     "FILE.toml after --cycles is no FILE (write --cycles=FILE for a file named so)",
      [](RunOptions& o, std::string_view name, Value v) { o.cycles = v ? file(name, v) : ""; }},
     {"--plot", "PICTURE", Takes::value, "the station's chart of the run as a picture",
      [](RunOptions& o, std::string_view name, Value v) { o.plot = file(name, v); }},
@@ -249,6 +267,15 @@ constexpr OptionRow<HandoutOptions> handout_options[] = {
      true},
 };
 
+struct ExperimentOptions {
+  std::optional<std::string> output;
+};
+
+constexpr OptionRow<ExperimentOptions> experiment_options[] = {
+    {"--output", "FILE", Takes::value, "the file to write instead of stdout",
+     [](ExperimentOptions& o, std::string_view name, Value v) { o.output = file(name, v); }},
+};
+
 constexpr CommandSpec<NoOptions> list_command{
     "list",
     "",
@@ -256,7 +283,9 @@ constexpr CommandSpec<NoOptions> list_command{
     {}};
 constexpr CommandSpec<RunOptions> run_command{
     "run", "STATION [FACTOR]",
-    "one experiment; prints the response. FACTOR defaults to the station's own.", run_options,
+    "one experiment; prints the response. FACTOR defaults to the station's own.\n"
+    "In place of STATION, run, sweep and experiment take an experiment file.",
+    run_options,
     "A CSV to '-' goes to stdout with the response in its last line; one output at\n"
     "most can use stdout"};
 constexpr CommandSpec<SweepOptions> sweep_command{
@@ -281,6 +310,11 @@ constexpr CommandSpec<HandoutOptions> handout_command{
     "a one-page PDF for a teacher: the station's help, an empty table for a\n"
     "student's values and the chart of the station's default run",
     handout_options};
+constexpr CommandSpec<ExperimentOptions> experiment_command{
+    "experiment", "STATION",
+    "the station's experiment as a file to edit: the base station, inputs held\n"
+    "at other values, the factor, the response, the chart and the window's texts",
+    experiment_options};
 constexpr CommandSpec<NoOptions> help_command{
     "help", "[STATION]", "this text; with a station, the station's help (in Russian)", {}};
 
@@ -469,7 +503,7 @@ RunCommand read_run(std::span<const std::string_view> words) {
   if (operands.empty()) throw UsageError("run wants a station");
   if (operands.size() > 2) throw UsageError("run takes a station and at most one factor");
   RunCommand run;
-  run.station = &station(operands[0]);
+  run.station = station(operands[0]);
   if (operands.size() == 2) {
     // A factor that is not a number is a fault of the command line, as a sweep's bounds are: it
     // costs no run and writes no file. The station reads it so, and its message says why.
@@ -481,6 +515,8 @@ RunCommand read_run(std::span<const std::string_view> words) {
     run.factor = operands[1];
   }
   run.outputs = resolve_outputs(o);
+  for (const Output& out : run.outputs)
+    keep_experiment_file(operands[0], out.path);
   run.log_axes = o.log;
   run.digits = o.digits;
   run.csv = o.csv;
@@ -499,7 +535,7 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
   SweepOptions o;
   const std::vector<std::string> operands = read_options(sweep_command, words, o).operands;
   if (operands.size() != 4) throw UsageError("sweep wants STATION FROM TO COUNT");
-  SweepCommand sweep{&station(operands[0]),
+  SweepCommand sweep{station(operands[0]),
                      sweep_bound("FROM", operands[1]),
                      sweep_bound("TO", operands[2]),
                      whole_number("COUNT", operands[3], 1, sweep_count_limit),
@@ -514,6 +550,8 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
   if (o.resume && !sweep.output)
     throw UsageError("--resume goes on with the sweep of --output FILE");
   sweep.resume = o.resume;
+  for (const auto& out : {sweep.plot, sweep.output})
+    if (out) keep_experiment_file(operands[0], *out);
   if (sweep.plot && sweep.output && *sweep.plot == *sweep.output)
     throw UsageError("two outputs want the one file " + in_quotes(*sweep.output));
   if (sweep.from > sweep.to) {
@@ -523,18 +561,6 @@ SweepCommand read_sweep(std::span<const std::string_view> words) {
   // The factors between would not be finite.
   if (!std::isfinite(sweep.to - sweep.from)) throw UsageError("FROM and TO are too far apart");
   return sweep;
-}
-
-std::shared_ptr<const Variant> experiment(std::string_view name) {
-  std::shared_ptr<const Variant> v;
-  try {
-    v = find_experiment(name);
-  } catch (const ExperimentFileError& e) {
-    throw UsageError(e.what());
-  }
-  if (v == nullptr)
-    throw UsageError("unknown station " + in_quotes(name) + " (see: motorlab list)");
-  return v;
 }
 
 // The words of --x and --y taken out of `words` (the last of each given stays); the others are
@@ -594,7 +620,7 @@ GridCommand read_grid(std::span<const std::string_view> words) {
   if (operands.size() != 1) throw UsageError("grid wants one station");
   if (!axes.x) throw UsageError("grid wants --x NAME LO HI N");
   if (!axes.y) throw UsageError("grid wants --y NAME LO HI M");
-  GridCommand grid{experiment(operands[0]),
+  GridCommand grid{station(operands[0]),
                    grid_axis_of("--x", *axes.x),
                    grid_axis_of("--y", *axes.y),
                    o.jobs,
@@ -643,7 +669,7 @@ HandoutCommand read_handout(std::span<const std::string_view> words) {
   HandoutOptions o;
   const Parsed parsed = read_options(handout_command, words, o);
   if (parsed.operands.size() != 1) throw UsageError("handout wants one station");
-  const Variant& v = station(parsed.operands[0]);
+  Experiment v = station(parsed.operands[0]);
   require_options(handout_command, parsed);
   if (!is_pdf_name(*o.output)) {
     throw UsageError("--output wants a file name ending in .pdf, not " + in_quotes(*o.output));
@@ -651,7 +677,16 @@ HandoutCommand read_handout(std::span<const std::string_view> words) {
   if (!pictures_available()) {
     throw UsageError("this motorlab was built without Qt and draws no handouts (--output)");
   }
-  return HandoutCommand{&v, *o.output};
+  return HandoutCommand{std::move(v), *o.output};
+}
+
+ExperimentCommand read_experiment_command(std::span<const std::string_view> words) {
+  ExperimentOptions o;
+  const Parsed parsed = read_options(experiment_command, words, o);
+  if (parsed.operands.size() != 1) throw UsageError("experiment wants one station");
+  ExperimentCommand c{station(parsed.operands[0]), std::nullopt};
+  if (o.output && *o.output != "-") c.output = o.output;
+  return c;
 }
 
 Command read_command(std::span<const std::string_view> args) {
@@ -662,7 +697,7 @@ Command read_command(std::span<const std::string_view> args) {
     NoOptions none;
     const std::vector<std::string> operands = read_options(help_command, rest, none).operands;
     if (operands.size() > 1) throw UsageError("help takes at most one station");
-    return HelpCommand{operands.empty() ? nullptr : &station(operands[0])};
+    return HelpCommand{operands.empty() ? nullptr : station(operands[0])};
   }
   if (command == "list") {
     NoOptions none;
@@ -675,6 +710,7 @@ Command read_command(std::span<const std::string_view> args) {
   if (command == "grid") return read_grid(rest);
   if (command == "plot") return read_plot(rest);
   if (command == "handout") return read_handout(rest);
+  if (command == "experiment") return read_experiment_command(rest);
   throw UsageError("unknown command " + in_quotes(command));
 }
 
@@ -748,6 +784,7 @@ std::string usage_text() {
         described(12, i.name, 13, std::string(i.description) + " [" + std::string(i.unit) + "]");
   add_to(u, plot_command);
   add_to(u, handout_command);
+  add_to(u, experiment_command);
   add_to(u, help_command);
   return u.synopsis + "       motorlab --version\n\n" + u.commands + "\n" + u.shared +
          described(2, "PICTURE", 17, "a file name ending in .svg or .png") +
@@ -762,19 +799,25 @@ std::string usage_text() {
          "                --output grid.csv --plot grid.png\n"
          "  motorlab plot a.csv b.csv --output both.svg --x time_s --y pressure_Pa\n"
          "  motorlab handout motorlab-8 --output handout.pdf\n"
+         "  motorlab experiment motorlab-8 --output mine.toml\n"
+         "  motorlab run mine.toml 20\n"
          "  motorlab help motorlab-3b\n"
          "\n"
          "Numbers on the command line and on stdout are written and read with '.' as the decimal\n"
          "separator.\n"
          "Exit status, the same for every command: 0 success; 1 a run failed, or a file could not\n"
          "be read or written (standard output too); 2 a usage error: the command line asks for\n"
-         "nothing motorlab can do (a factor that is not a number among them), and nothing is "
-         "run.\n";
+         "nothing motorlab can do (a factor that is not a number among them, or an experiment "
+         "file\n"
+         "that cannot be read or is not one: its message names the line and the key), and nothing\n"
+         "is run.\n";
 }
 
 Command parse_command_line(std::span<const std::string_view> args) {
   try {
     return read_command(args);
+  } catch (const FileProblem& e) {
+    return UsageProblem{e.what(), false};
   } catch (const UsageError& e) {
     return UsageProblem{e.what()};
   }

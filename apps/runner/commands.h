@@ -30,7 +30,9 @@ int sweep(const SweepCommand& command, std::ostream& out, std::ostream& err,   /
           bool show_progress);
 int grid(const GridCommand& command, std::ostream& out, std::ostream& err,  // grid_command.cpp
          bool show_progress);
-int plot(const PlotCommand& command, std::ostream& err);        // plot_command.cpp
-int handout(const HandoutCommand& command, std::ostream& err);  // handout_command.cpp
+int plot(const PlotCommand& command, std::ostream& err);             // plot_command.cpp
+int handout(const HandoutCommand& command, std::ostream& err);       // handout_command.cpp
+int experiment(const ExperimentCommand& command, std::ostream& out,  // list_command.cpp
+               std::ostream& err);
 
 }  // namespace motorlab

@@ -1,10 +1,12 @@
-// `motorlab list` and `motorlab help [STATION]`: the stations, the usage with them, and a
-// station's help.
+// `motorlab list`, `motorlab help [STATION]` and `motorlab experiment STATION`: the stations, the
+// usage with them, a station's help and its experiment as a file.
 #include <iomanip>
 
 #include "apps/runner/commands.h"
+#include "apps/runner/messages.h"
 #include "apps/runner/runner_pictures.h"
 #include "station/help.h"
+#include "variants/experiment_file.h"
 
 namespace motorlab {
 
@@ -34,6 +36,20 @@ int help(const HelpCommand& command, std::ostream& out) {
   if (!pictures_available()) out << "\nThis motorlab was built without Qt: it draws no pictures.\n";
   out << "\nStations (FACTOR [its unit] -> response [its unit]):\n";
   return list_stations(out);
+}
+
+int experiment(const ExperimentCommand& command, std::ostream& out, std::ostream& err) {
+  const std::string text = experiment_text(*command.station);
+  if (!command.output) {
+    out << text;
+    return written(out, "experiment", err) ? exit_ok : exit_run_failed;
+  }
+  OutputFile file;
+  if (!open_output(file, *command.output, "experiment", err)) return exit_run_failed;
+  file.stream() << text;
+  if (!file.commit())
+    return cannot_write(file, *command.output, "experiment", err), exit_run_failed;
+  return exit_ok;
 }
 
 }  // namespace motorlab

@@ -17,7 +17,8 @@ int run_command_line(std::span<const std::string_view> args, std::ostream& out, 
   try {
     const Command command = parse_command_line(args);
     if (const auto* problem = std::get_if<UsageProblem>(&command)) {
-      err << "motorlab: " << problem->message << "\n\n" << usage_text();
+      err << "motorlab: " << problem->message << "\n";
+      if (problem->with_usage) err << "\n" << usage_text();
       return exit_usage;
     }
     if (const auto* h = std::get_if<HelpCommand>(&command)) return help(*h, out);
@@ -27,6 +28,7 @@ int run_command_line(std::span<const std::string_view> args, std::ostream& out, 
       return grid(*g, out, err, show_progress);
     if (const auto* p = std::get_if<PlotCommand>(&command)) return plot(*p, err);
     if (const auto* h = std::get_if<HandoutCommand>(&command)) return handout(*h, err);
+    if (const auto* e = std::get_if<ExperimentCommand>(&command)) return experiment(*e, out, err);
     return sweep(std::get<SweepCommand>(command), out, err, show_progress);
   } catch (const std::exception& e) {  // no memory or no thread for a sweep of that size
     err << "motorlab: " << e.what() << "\n";

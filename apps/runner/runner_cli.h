@@ -29,9 +29,13 @@ inline constexpr int sweep_count_limit = 1'000'000;
 // Worker threads of a sweep: beyond this, threads cost more than they bring.
 inline constexpr int sweep_jobs_limit = 1024;
 
-// What a command line asks for, read without opening a file or running an experiment.
+// What a command line asks for, read without running an experiment or writing a file; an
+// experiment file it names is read. A station's Variant is the catalogue's row; a file's lives
+// as long as the command.
+using Experiment = std::shared_ptr<const Variant>;
+
 struct HelpCommand {
-  const Variant* station = nullptr;  // the station's help; without it, the usage
+  Experiment station;  // the station's help; without it, the usage
 };
 struct ListCommand {};
 
@@ -51,7 +55,7 @@ struct Output {
 };
 
 struct RunCommand {
-  const Variant* station = nullptr;
+  Experiment station;
   std::optional<std::string> factor;  // without it, the station's own default text
   std::vector<Output> outputs;  // in the order of Sink; at most one on stdout, no two to one file
   bool log_axes = false;        // the indicator diagram on log-log axes
@@ -60,7 +64,7 @@ struct RunCommand {
 };
 
 struct SweepCommand {
-  const Variant* station = nullptr;
+  Experiment station;
   real from = 0.0L, to = 0.0L;      // from <= to
   int count = 1;                    // 1 to sweep_count_limit
   std::optional<int> jobs;          // 1 to sweep_jobs_limit; without it, one per core
@@ -75,7 +79,7 @@ struct SweepCommand {
 inline constexpr int grid_point_limit = sweep_count_limit;
 
 struct GridCommand {
-  std::shared_ptr<const Variant> experiment;
+  Experiment experiment;
   GridAxis x, y;                    // two inputs, from <= to; from < to with more than one value
   std::optional<int> jobs;          // 1 to sweep_jobs_limit; without it, one per core
   int digits = 15;                  // of the responses; the inputs are written with 15
@@ -91,16 +95,23 @@ struct PlotCommand {
 };
 
 struct HandoutCommand {
-  const Variant* station = nullptr;
+  Experiment station;
   std::string output;  // the PDF
 };
 
+// The experiment as a file (experiment_file.h).
+struct ExperimentCommand {
+  Experiment station;
+  std::optional<std::string> output;  // without it, stdout
+};
+
 struct UsageProblem {
-  std::string message;  // one line, without the usage text
+  std::string message;     // one line, without the usage text
+  bool with_usage = true;  // not after a bad experiment file: the message says all
 };
 
 using Command = std::variant<UsageProblem, HelpCommand, ListCommand, RunCommand, SweepCommand,
-                             GridCommand, PlotCommand, HandoutCommand>;
+                             GridCommand, PlotCommand, HandoutCommand, ExperimentCommand>;
 
 // Reads the command `args` (the arguments after the program name).
 Command parse_command_line(std::span<const std::string_view> args);

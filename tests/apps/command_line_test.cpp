@@ -32,7 +32,7 @@ TEST(CommandLine, ReadsARun) {
   const Command command = parse_command_line(args);
   const auto* run = std::get_if<RunCommand>(&command);
   ASSERT_NE(run, nullptr);
-  EXPECT_EQ(run->station, find_variant("motorlab-8"));
+  EXPECT_EQ(run->station.get(), find_variant("motorlab-8"));
   EXPECT_EQ(run->factor, "-0.03");  // a negative number is no option
   ASSERT_EQ(run->outputs.size(), 1u);
   EXPECT_EQ(run->outputs[0].sink, Sink::trace);
@@ -119,7 +119,7 @@ TEST(CommandLine, ReadsASweepUpToItsLimits) {
     const Command command = parse_command_line(c.args);
     const auto* sweep = std::get_if<SweepCommand>(&command);
     ASSERT_NE(sweep, nullptr);
-    EXPECT_EQ(sweep->station, find_variant(c.args[1]));
+    EXPECT_EQ(sweep->station.get(), find_variant(c.args[1]));
     EXPECT_EQ(sweep->from, c.from);
     EXPECT_EQ(sweep->to, c.to);
     EXPECT_EQ(sweep->count, c.count);

@@ -32,8 +32,9 @@ std::vector<std::string_view> arguments(std::string_view text) {
   return args;
 }
 
-bool known_station(const Variant* v) {
-  return v != nullptr && find_variant(v->name) == v;
+// A station's row, or an experiment file's that outlives its command.
+bool known_station(const Experiment& v) {
+  return v != nullptr && (find_variant(v->name) == v.get() || v.use_count() > 0);
 }
 
 bool is_number(std::string_view text) {
@@ -82,12 +83,19 @@ void check(const HandoutCommand& handout) {
   require(is_pdf_name(handout.output), "a handout's name ends in .pdf");
 }
 
+// Not carried out: with --output it would write its file.
+void check(const ExperimentCommand& experiment) {
+  require(known_station(experiment.station), "an experiment's station is known");
+  require(!experiment.output || !experiment.output->empty(), "an experiment's file has a name");
+}
+
 void check(std::span<const std::string_view> args) {
   const Command command = parse_command_line(args);
   if (const auto* run = std::get_if<RunCommand>(&command)) return check(*run);
   if (const auto* sweep = std::get_if<SweepCommand>(&command)) return check(*sweep);
   if (const auto* plot = std::get_if<PlotCommand>(&command)) return check(*plot);
   if (const auto* handout = std::get_if<HandoutCommand>(&command)) return check(*handout);
+  if (const auto* e = std::get_if<ExperimentCommand>(&command)) return check(*e);
 
   int expected_status = exit_ok;
   if (const auto* problem = std::get_if<UsageProblem>(&command)) {
