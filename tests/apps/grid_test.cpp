@@ -19,6 +19,7 @@
 #include "model/func.h"
 #include "run/run_driver.h"
 #include "station/chart_map.h"
+#include "tests/apps/in_process.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -32,22 +33,9 @@
 namespace motorlab {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome motorlab(std::vector<std::string> words) {
-  const std::vector<std::string_view> args(words.begin(), words.end());
-  std::ostringstream out, err;
-  const int status = run_command_line(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::motorlab;
+using testing::Outcome;
+using testing::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

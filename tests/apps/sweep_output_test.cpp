@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apps/runner/runner_cli.h"
+#include "tests/apps/in_process.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -28,22 +29,9 @@
 namespace motorlab {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-Outcome motorlab(std::vector<std::string> words) {
-  const std::vector<std::string_view> args(words.begin(), words.end());
-  std::ostringstream out, err;
-  const int status = run_command_line(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::motorlab;
+using testing::Outcome;
+using testing::read_file;
 
 void write_file(const std::string& path, std::string_view text) {
   std::ofstream(path, std::ios::binary) << text;
