@@ -6,7 +6,10 @@
 # Cyrillic file name, 50 factors across its working range with their whole states, the table of
 # bad factor texts and a sweep on four threads; and the command lines that are usage errors
 # (tests/apps/bad_command_lines.h). Then the correctly rounded functions' bits over
-# a fixed sample (tests/numeric/crmath_bits.cpp).
+# a fixed sample (tests/numeric/crmath_bits.cpp). Last, the nine station programs as a user
+# drives them (tests/window_win/station_lists.cpp, under Wine on a virtual screen): the default
+# run and 20 factors over each station's useful range typed into the field, whose response texts
+# in the list must be what the Linux runner prints for the same factor texts.
 #   scripts/compare-windows.sh [LINUX_BUILD [WINDOWS_BUILD]]   default build/release build/windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +19,11 @@ wine_run="$PWD/scripts/wine-run.sh"
 export WINEPREFIX="$windows_build/wineprefix"
 for f in "$linux_build/apps/motorlab" "$linux_build/tests/motorlab_cross_cases" \
   "$linux_build/tests/crmath_bits" "$windows_build/apps/motorlab.exe" \
-  "$windows_build/tests/crmath_bits.exe"; do
+  "$windows_build/tests/crmath_bits.exe" "$windows_build/tests/station_lists.exe"; do
   [[ -x "$f" ]] || { echo "compare-windows.sh: $f is not built" >&2; exit 2; }
 done
+command -v xvfb-run >/dev/null ||
+  { echo "compare-windows.sh: xvfb-run is missing (scripts/install-deps.sh --windows)" >&2; exit 2; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -74,3 +79,41 @@ if ! diff "$work/crmath.linux" "$work/crmath.windows" >&2; then
 fi
 echo "compare-windows.sh: sine, cosine, exponential, logarithm and the forms that share a" \
   "reduction: the same bits on both over $(awk '{n += $3} END {print n}' "$work/crmath.linux") results"
+
+# lists_linux STATION DEFAULT FACTOR...: "STATION FACTOR RESPONSE" for the station's own factor
+# and each one given, from the Linux runner.
+lists_linux() {
+  local station=$1 default=$2 f
+  shift 2
+  echo "$station $default $("$linux_build/apps/motorlab" run "$station")"
+  for f in "$@"; do echo "$station $f $("$linux_build/apps/motorlab" run "$station" "$f")"; done
+}
+# A line of the list (STATION DEFAULT FACTOR...): the same lines from the station's program, the
+# factors typed into its field (Wine's default locale gives the programs a decimal point). Not a
+# function: xvfb-run, a POSIX shell script, passes no exported function on.
+# shellcheck disable=SC2016
+lists_windows='program="$windows_build/apps/$1.exe" out="$work/lists.windows.$1"; shift 2
+  "$wine_run" "$windows_build/tests/station_lists.exe" "Z:${program//\//\\}" "$@" >"$out"'
+export -f lists_linux
+"$linux_build/tests/motorlab_cross_cases" --station-lists >"$work/lists"
+xargs -P "$jobs" -L 1 bash -c 'lists_linux "$@" >"$work/lists.linux.$1"' _ <"$work/lists"
+# One virtual screen for the nine programs; the Wine processes that stay after them lose it
+# when it ends and say so, which is no concern here.
+if ! xvfb-run -a -s '-screen 0 1366x768x24 -nolisten tcp' env MOTORLAB_WINE_DISPLAY=keep \
+  xargs -P "$jobs" -L 1 bash -c "$lists_windows" _ \
+  <"$work/lists" 2>"$work/lists.stderr"; then
+  grep -v '^X connection to .* broken' "$work/lists.stderr" >&2 || true
+  echo "compare-windows.sh: a station program could not be driven" >&2
+  exit 1
+fi
+cat "$work"/lists.linux.* >"$work/lists.linux"
+cat "$work"/lists.windows.* >"$work/lists.windows"
+texts=$(wc -l <"$work/lists.linux")
+equal=$(comm -12 <(sort "$work/lists.linux") <(sort "$work/lists.windows") | wc -l)
+if ! diff "$work/lists.linux" "$work/lists.windows" >"$work/lists.diff"; then
+  echo "compare-windows.sh: stations' lists: $equal of $texts texts equal the Linux stations';" \
+    "Linux < > Windows:" >&2
+  head -n 40 "$work/lists.diff" >&2
+  exit 1
+fi
+echo "compare-windows.sh: stations' lists: $equal of $texts texts equal the Linux stations'"

@@ -72,3 +72,8 @@ if(CMAKE_OBJDUMP)
   add_test(NAME WindowsStations.LoadOnlySystemDlls
     COMMAND sh -c "for p in ${programs}; do '${CMAKE_OBJDUMP}' -p \"$p\" | grep 'DLL Name:' | grep -viE 'DLL Name: (kernel32|msvcrt|shell32|user32|advapi32|gdi32|gdiplus|comctl32|comdlg32|ole32)[.]dll$' && { echo \"$p\"; exit 1; }; done; exit 0")
 endif()
+
+# A station program driven by its window, for scripts/compare-windows.sh.
+add_executable(station_lists window_win/station_lists.cpp)
+target_link_libraries(station_lists PRIVATE motorlab_window_win)
+target_include_directories(station_lists PRIVATE ${PROJECT_SOURCE_DIR})

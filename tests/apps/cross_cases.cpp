@@ -4,6 +4,9 @@
 // factor texts, a sweep on several threads, and the command lines that are usage errors. One
 // command line a line, its words each ended by the unit separator (0x1f), so that empty words and
 // blanks survive; scripts/compare-windows.sh runs them through both runners.
+//   motorlab_cross_cases --station-lists   in place of them, the factors the comparison types
+//                                           into the stations' windows: a line a station, its
+//                                           name, its default and 20 factors over its useful range
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@ namespace motorlab {
 namespace {
 
 constexpr int factors_per_station = 50;
+constexpr int factors_per_window = 20;
 constexpr NumberFormat point{'.'};
 
 void print(const std::vector<std::string>& words) {
@@ -28,11 +32,29 @@ void print(const std::vector<std::string>& words) {
   std::printf("%s\n", line.c_str());
 }
 
+// The default as the field shows it where the separator is a point, then the factors from the
+// lowest to the highest of the range, as the runner's sweep writes them.
+void print_station_lists() {
+  for (const Variant& v : catalogue()) {
+    std::string line(v.name);
+    line += ' ' + format_real(parse_real(v.default_factor_text, NumberFormat{','}), point);
+    const UsefulRange r = v.useful_range;
+    for (int i = 0; i < factors_per_window; ++i)
+      line += ' ' +
+              format_real(r.lowest + (r.highest - r.lowest) * i / (factors_per_window - 1), point);
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace motorlab
 
-int main() {
+int main(int argc, char** argv) {
   using namespace motorlab;
+  if (argc == 2 && std::string(argv[1]) == "--station-lists") {
+    print_station_lists();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   for (const Variant& v : catalogue()) {
     const std::string s(v.name);
     print({"run", s, "--digits", "21", "--states", "-", "--cycles", "cycles.csv", "--trace",

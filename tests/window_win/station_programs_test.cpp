@@ -17,6 +17,7 @@
 #include "station/field.h"
 #include "station/station.h"
 #include "tests/station/fake_view.h"
+#include "tests/window_win/station_program.h"
 #include "variants/variants.h"
 #include "window/win/chart_gdiplus.h"
 #include "window/win/station_window.h"
@@ -24,54 +25,7 @@
 namespace motorlab {
 namespace {
 
-std::wstring text_of(HWND control) {
-  // A message, which crosses to the program's process (GetWindowText does not, for a control).
-  wchar_t text[512]{};
-  SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-struct Found {
-  DWORD process = 0;
-  HWND window = nullptr;
-};
-
-BOOL CALLBACK find_window(HWND window, LPARAM l) {
-  auto* found = reinterpret_cast<Found*>(l);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t cls[64]{};
-  GetClassNameW(window, cls, 64);
-  if (process == found->process && std::wstring(cls) == L"motorlab.station") {
-    found->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The process's question box: a dialog window of its own, shown over the station.
-BOOL CALLBACK find_question(HWND window, LPARAM l) {
-  auto* found = reinterpret_cast<Found*>(l);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  wchar_t cls[64]{};
-  GetClassNameW(window, cls, 64);
-  if (process == found->process && std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
-    found->window = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-template <class Done>
-bool wait_for(Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    Sleep(20);
-  }
-  return true;
-}
+using namespace station_program;
 
 std::string default_response(const Variant& v, NumberFormat format) {
   testing::FakeView view;
@@ -95,61 +49,6 @@ std::wstring product_version(const std::wstring& program) {
   return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
-// The programs' data folder (%LOCALAPPDATA%\\motorlab), made empty for this test alone: the
-// programs started from here inherit the variable.
-std::filesystem::path fresh_data_folder() {
-  wchar_t temp[MAX_PATH]{};
-  GetTempPathW(MAX_PATH, temp);
-  const std::filesystem::path local =
-      std::filesystem::path(temp) / ("motorlab-programs-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::remove_all(local);
-  std::filesystem::create_directories(local);
-  SetEnvironmentVariableW(L"LOCALAPPDATA", local.wstring().c_str());
-  return local / "motorlab";
-}
-
-std::size_t files_in(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::size_t count = 0;
-  for (auto i = std::filesystem::directory_iterator(folder, ec);
-       !ec && i != std::filesystem::directory_iterator(); i.increment(ec))
-    ++count;
-  return count;
-}
-
-struct Started {
-  PROCESS_INFORMATION process{};
-  HWND window = nullptr;
-};
-
-// The station's program started (with `argument`, if any) and its window shown.
-Started start_program(const std::wstring& program, const std::wstring& argument = {}) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  Started s;
-  std::wstring command = L"\"" + program + L"\"";
-  if (!argument.empty()) command += L" \"" + argument + L"\"";
-  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &s.process))
-    return s;
-  Found found{s.process.dwProcessId, nullptr};
-  wait_for([&] {
-    EnumWindows(find_window, reinterpret_cast<LPARAM>(&found));
-    return found.window != nullptr && IsWindowVisible(found.window);
-  });
-  s.window = found.window;
-  return s;
-}
-
-HWND wait_for_question(DWORD process) {
-  Found question{process, nullptr};
-  wait_for([&] {
-    EnumWindows(find_question, reinterpret_cast<LPARAM>(&question));
-    return question.window != nullptr;
-  });
-  return question.window;
-}
-
 void run_default(HWND window) {
   const HWND list = GetDlgItem(window, list_id);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(start_id, BN_CLICKED),
@@ -157,20 +56,8 @@ void run_default(HWND window) {
   EXPECT_TRUE(wait_for([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }));
 }
 
-DWORD wait_for_exit(Started& s) {
-  DWORD exit_code = 1;
-  if (WaitForSingleObject(s.process.hProcess, 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(s.process.hProcess, 1);
-    WaitForSingleObject(s.process.hProcess, 10000);
-  }
-  GetExitCodeProcess(s.process.hProcess, &exit_code);
-  CloseHandle(s.process.hThread);
-  CloseHandle(s.process.hProcess);
-  return exit_code;
-}
-
 TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
-  const std::filesystem::path data = fresh_data_folder();
+  const std::filesystem::path data = fresh_data_folder("motorlab-programs");
   const NumberFormat format = user_number_format();
   // Run in a locale of a known separator, the test is told which.
   if (const char* expected = std::getenv("MOTORLAB_EXPECT_DECIMAL")) {
@@ -230,7 +117,7 @@ TEST(StationPrograms, EachShowsItsCaptionAndItsDefaultResponse) {
 // A station killed with a run in its journal: its next start asks (over its window) whether to
 // restore the run, and the answer given, the journal is the user's again.
 TEST(StationPrograms, AKilledStationsRunIsOfferedAtTheNextStart) {
-  const std::filesystem::path data = fresh_data_folder();
+  const std::filesystem::path data = fresh_data_folder("motorlab-programs");
   const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\motorlab-8.exe";
   Started killed = start_program(program);
   ASSERT_NE(killed.window, nullptr);
@@ -260,7 +147,7 @@ TEST(StationPrograms, AKilledStationsRunIsOfferedAtTheNextStart) {
 // the station does; a file it cannot open (its path in Cyrillic letters, as the command line
 // gives it in UTF-16) is named in a box, and the program ends with 2.
 TEST(StationPrograms, TheExperimentProgramOpensAStationAndNamesAFileItCannotOpen) {
-  const std::filesystem::path data = fresh_data_folder();
+  const std::filesystem::path data = fresh_data_folder("motorlab-programs");
   const std::wstring program = to_wide(MOTORLAB_STATIONS_DIR) + L"\\motorlab-station.exe";
   EXPECT_EQ(product_version(program), to_wide(version));
   const Variant& v = *find_variant("motorlab-8");
