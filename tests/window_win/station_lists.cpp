@@ -34,19 +34,34 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   const std::wstring program = argv[1];
   const std::string station = to_utf8(std::filesystem::path(program).stem().wstring());
-  const auto fail = [&](const std::string& what) {
-    std::fprintf(stderr, "station_lists: %s: %s\n", station.c_str(), what.c_str());
-    return 1;
-  };
-
   const std::filesystem::path data = fresh_data_folder("motorlab-lists");
   Started s = start_program(program);
+  // A program that is not ending as it should is ended: nothing is left on the screen.
+  const auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "station_lists: %s: %s\n", station.c_str(), what.c_str());
+    std::error_code ignored;
+    if (s.process.hProcess != nullptr) {
+      TerminateProcess(s.process.hProcess, 1);
+      wait_for_exit(s);
+      s.process.hProcess = nullptr;
+    }
+    std::filesystem::remove_all(data.parent_path(), ignored);
+    return 1;
+  };
   if (s.window == nullptr) return fail("no window");
   const HWND field = GetDlgItem(s.window, field_id);
   const auto run = [&]() -> bool {
     const std::wstring factor = text_of(field);
     const std::optional<std::wstring> response = run_and_read(s.window);
-    if (!response) return false;
+    if (!response) {
+      // A box the program shows instead says why.
+      Found box{s.process.dwProcessId, nullptr};
+      EnumWindows(find_question, reinterpret_cast<LPARAM>(&box));
+      if (box.window != nullptr)
+        std::fprintf(stderr, "station_lists: %s: %s\n", station.c_str(),
+                     to_utf8(text_of(GetDlgItem(box.window, 0xFFFF))).c_str());
+      return false;
+    }
     std::printf("%s %s %s\n", station.c_str(), to_utf8(factor).c_str(), to_utf8(*response).c_str());
     return true;
   };
@@ -64,7 +79,9 @@ int main() {
   if (question == nullptr) return fail("no question at the close");
   SendMessageW(question, TDM_CLICK_BUTTON, question_button_id + drop_rows, 0);
   const DWORD exit_code = wait_for_exit(s);
+  s.process.hProcess = nullptr;
+  if (exit_code != 0) return fail("ended with " + std::to_string(exit_code));
   std::error_code ignored;
   std::filesystem::remove_all(data.parent_path(), ignored);
-  return exit_code == 0 ? 0 : fail("ended with " + std::to_string(exit_code));
+  return 0;
 }
