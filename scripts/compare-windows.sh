@@ -96,6 +96,7 @@ lists_windows='program="$windows_build/apps/$1.exe" out="$work/lists.windows.$1"
   "$wine_run" "$windows_build/tests/station_lists.exe" "Z:${program//\//\\}" "$@" >"$out"'
 export -f lists_linux
 "$linux_build/tests/motorlab_cross_cases" --station-lists >"$work/lists"
+# shellcheck disable=SC2016
 xargs -P "$jobs" -L 1 bash -c 'lists_linux "$@" >"$work/lists.linux.$1"' _ <"$work/lists"
 # One virtual screen for the nine programs; the Wine processes that stay after them lose it
 # when it ends and say so, which is no concern here.
