@@ -1,21 +1,18 @@
-// One station program: the window of its catalogue row, until the window is closed. The build
-// compiles this once per station, naming the station.
+// One station program: the window of its catalogue row, until the window is closed. Compiled
+// once for all nine; each program's own entry point (station_main.cpp.in) names its station.
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
 #include <cstdio>
 #include <string_view>
 
+#include "apps/station_main.h"
 #include "motorlab_version.h"
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
 #include "window/qt/translations.h"
 
-namespace {
-constexpr std::string_view station_name = MOTORLAB_STATION;
-}
-
-int main(int argc, char** argv) {
+int motorlab::station_main(std::string_view station_name, int& argc, char** argv) {
   QApplication application(argc, argv);  // Qt's own options only; a station reads none
   // Qt's dialogs speak the user's language, as the station does (Russian under ru_RU).
   motorlab::install_qt_translations(QLocale());

@@ -1,22 +1,20 @@
 // One station program for Windows: the window of its catalogue row on the Windows API, until
-// the window is closed. The build compiles this once per station, naming the station.
+// the window is closed. Compiled once for all nine; each program's own entry point
+// (station_main.cpp.in) names its station.
 #include <windows.h>
 
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "apps/station_main.h"
 #include "motorlab_version.h"
 #include "station/os.h"
 #include "variants/variants.h"
 #include "window/win/chart_gdiplus.h"
 #include "window/win/station_window.h"
 
-namespace {
-constexpr std::string_view station_name = MOTORLAB_STATION;
-}
-
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
+int motorlab::station_main(std::string_view station_name, int show_command) {
   const motorlab::Variant* variant = motorlab::find_variant(station_name);
   try {
     if (variant == nullptr) throw std::runtime_error("the catalogue has no such station");
