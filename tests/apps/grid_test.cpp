@@ -160,21 +160,12 @@ TEST(Grid, ASignalLeavesWholeRowsAndTheMark) {
   const std::string whole = motorlab(words).out;
   const testing::TempDir dir;
   const std::string file = dir.path("grid.csv");
-  const pid_t child = fork();
+  std::vector<std::string> one_thread = words;
+  one_thread.insert(one_thread.end(), {"--output", file, "--jobs", "1"});
+  const pid_t child = testing::start_runner(MOTORLAB_RUNNER_PATH, one_thread);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGINT, SIG_DFL);  // a child of a shell job may start with it ignored
-    std::vector<std::string> argv = {MOTORLAB_RUNNER_PATH};
-    argv.insert(argv.end(), words.begin(), words.end());
-    argv.insert(argv.end(), {"--output", file, "--jobs", "1"});
-    std::vector<char*> args;
-    for (std::string& a : argv)
-      args.push_back(a.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Long enough for the runner to be under way (its 200 points take seconds on one thread).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   kill(child, SIGINT);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

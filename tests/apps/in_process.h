@@ -10,6 +10,11 @@
 
 #include "apps/runner/runner_cli.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 namespace motorlab::testing {
 
 struct Outcome {
@@ -28,5 +33,23 @@ inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+#ifndef _WIN32
+// The built runner started as a process of its own with `words`, for a signal to stop it: its
+// process id (a child that cannot start the runner exits with 127).
+inline pid_t start_runner(const char* runner, const std::vector<std::string>& words) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  ::signal(SIGINT, SIG_DFL);  // a child of a shell job may start with it ignored
+  std::vector<std::string> argv = {runner};
+  argv.insert(argv.end(), words.begin(), words.end());
+  std::vector<char*> args;
+  for (std::string& a : argv)
+    args.push_back(a.data());
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+#endif
 
 }  // namespace motorlab::testing

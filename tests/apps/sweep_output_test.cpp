@@ -195,20 +195,10 @@ TEST(SweepOutput, ASignalLeavesWholeRowsAndTheMark) {
     SCOPED_TRACE(signal);
     const testing::TempDir dir;
     const std::string file = dir.path("sweep.csv");
-    const pid_t child = fork();
+    std::vector<std::string> to_file = words;
+    to_file.insert(to_file.end(), {"--output", file});
+    const pid_t child = testing::start_runner(MOTORLAB_RUNNER_PATH, to_file);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::signal(SIGINT, SIG_DFL);  // a child of a shell job may start with it ignored
-      std::vector<std::string> argv = {MOTORLAB_RUNNER_PATH};
-      argv.insert(argv.end(), words.begin(), words.end());
-      argv.insert(argv.end(), {"--output", file});
-      std::vector<char*> args;
-      for (std::string& a : argv)
-        args.push_back(a.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
     // Until three rows are out (the heading has four lines), then the signal.
     for (int waited = 0; waited < 3000; ++waited) {
       const std::string now = read_file(file);
