@@ -73,7 +73,10 @@ Parts parts(const real& x) {
   u64 sig;
   unsigned se;
   asm("movq %1, %0" : "=r"(sig) : "m"(x));
-  asm("movzwl 8+%1, %0" : "=r"(se) : "m"(x));
+  // The sign and exponent word as an operand of its own: "8+%1" on x's operand is not an
+  // address the assembler reads whatever form the operand takes.
+  const auto* word = reinterpret_cast<const unsigned short*>(reinterpret_cast<const char*>(&x) + 8);
+  asm("movzwl %1, %0" : "=r"(se) : "m"(*word));
   return {sig, static_cast<int>(se & 0x7fff), (se & 0x8000) != 0};
 }
 
