@@ -62,8 +62,8 @@ seq "$count" | xargs -P "$jobs" -I{} bash -c 'run_case windows {}'
 # Wine itself now and then fails to start a program while another has just ended (a status 1
 # with nothing on stderr): a command line that differs runs once more under Wine alone, as a
 # failed Windows test does; a fault of ours differs both times.
-rerun=$({ diff -rq "$work/linux" "$work/windows" || true; } | grep -oE '/linux/[0-9]+' |
-  cut -d/ -f3 | sort -un)
+rerun=$({ diff -rq "$work/linux" "$work/windows" || true; } |
+  { grep -oE '/linux/[0-9]+' || true; } | cut -d/ -f3 | sort -un)
 for n in $rerun; do
   rm -rf "${work:?}/windows/$n"
   run_case windows "$n"
