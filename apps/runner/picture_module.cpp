@@ -260,9 +260,20 @@ void fill_help(QTextDocument& doc, const PictureHandout& h, double points) {
   doc.setHtml(html);
 }
 
+// What a picture's painter put in `buffer`, written whole to `path`.
+void write_buffer(std::string_view path, const QBuffer& buffer) {
+  try {
+    write_whole_file(
+        path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.size())));
+  } catch (const std::runtime_error& e) {
+    throw ChartPictureError(e.what());
+  }
+}
+
 // One A4 page: the heading and the help across the top, below them the table for the student's
 // values on the left and the default run's chart on the right. The help's text is made smaller
 // until it leaves room for both.
+
 void draw_handout(std::string_view path, const PictureHandout& h) {
   const QtApplication qt;
   QBuffer buffer;
@@ -349,12 +360,7 @@ void draw_handout(std::string_view path, const PictureHandout& h) {
     painter.end();
   }
   buffer.close();
-  try {
-    write_whole_file(
-        path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.size())));
-  } catch (const std::runtime_error& e) {
-    throw ChartPictureError(e.what());
-  }
+  write_buffer(path, buffer);
 }
 
 void draw_svg_as_png(std::string_view path, std::string_view svg) {
@@ -375,12 +381,7 @@ void draw_svg_as_png(std::string_view path, std::string_view svg) {
   buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) throw ChartPictureError("the PNG could not be encoded");
   buffer.close();
-  try {
-    write_whole_file(
-        path, std::string_view(buffer.data().constData(), static_cast<std::size_t>(buffer.size())));
-  } catch (const std::runtime_error& e) {
-    throw ChartPictureError(e.what());
-  }
+  write_buffer(path, buffer);
 }
 
 // What a drawing throws, as the module's entries say it: no exception crosses into the runner.
