@@ -12,9 +12,8 @@ real real_power(real base, real exponent) {
 }
 
 std::pair<real, real> real_powers(real base, real e1, real e2) {
-  if (base == 0.0L) return {real_power(base, e1), real_power(base, e2)};
-  const real ln_base = crmath::log(base);
-  return {crmath::exp(e1 * ln_base), crmath::exp(e2 * ln_base)};
+  const crmath::Powers p = crmath::powers(base, e1, e2);
+  return {p.first, p.second};
 }
 
 // ---- Crank train kinematics and cylinder geometry ---------------------------------------------
@@ -115,8 +114,9 @@ void work_out_common(UpstreamGas& gas) {
   if (gas.ratio_base == 0.0L) {
     gas.critical_ratio = real_power(gas.ratio_base, k / (k - 1.0L));
   } else {
-    gas.ln_ratio_base = crmath::log(gas.ratio_base);
-    gas.critical_ratio = crmath::exp(k / (k - 1.0L) * gas.ln_ratio_base);
+    const crmath::LogAndPower lp = crmath::log_and_power(gas.ratio_base, k / (k - 1.0L));
+    gas.ln_ratio_base = lp.log;
+    gas.critical_ratio = lp.power;
   }
   gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
   gas.has_common = true;

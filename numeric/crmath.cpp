@@ -1065,9 +1065,93 @@ Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const Angle
   return r;
 }
 
+// ---- Powers ------------------------------------------------------------------------------------
+//
+// b^e is exp(e log b) with three roundings: the logarithm, the x87 product and the exponential.
+// Here the logarithm's bits go to the product and the product's to the exponential inside the
+// integer unit: a value's trip from the integer unit to the x87 and back is a store and a load
+// that the processor does not forward, which costs more than the product itself.
+
+namespace {
+
+Parts parts_of(Bits b) {
+  return {b.sig, b.se & 0x7fff, (b.se & 0x8000) != 0};
+}
+
+// Normal: the biased exponent in range and the leading bit set.
+bool is_normal(const Parts& p) {
+  return p.biased != 0 && p.biased != 0x7fff && (p.sig >> 63) != 0;
+}
+
+// a b rounded to the nearest 64-bit significand, ties to even, as the x87 rounds it, for normal
+// a and b with a normal product; false for any other.
+bool multiply(const Parts& a, const Parts& b, Parts& out) {
+  if (!is_normal(a) || !is_normal(b)) return false;
+  // a b = p 2^(ea + eb - 126) with p in [2^126, 2^128): brought to [2^127, 2^128).
+  u128 p = static_cast<u128>(a.sig) * b.sig;
+  int e = (a.biased - 16383) + (b.biased - 16383);
+  if (p >> 127)
+    ++e;
+  else
+    p <<= 1;
+  u64 sig = static_cast<u64>(p >> 64);
+  const u64 rest = static_cast<u64>(p);
+  const u64 half = u64{1} << 63;
+  if (rest > half || (rest == half && (sig & 1) != 0)) {
+    if (++sig == 0) {  // rounded up to the next binade
+      sig = half;
+      ++e;
+    }
+  }
+  const int biased = e + 16383;
+  if (biased <= 0 || biased >= 0x7fff) return false;
+  out = {sig, biased, a.neg != b.neg};
+  return true;
+}
+
+// The arguments the logarithm's fast path takes from the public log: positive, normal, not 1.
+bool takes_fast_log(const Parts& p) {
+  return !p.neg && is_normal(p) && !(p.biased == 16383 && p.sig == (u64{1} << 63));
+}
+
+// exp of the product of `exponent` and the logarithm `ln` (given as bits), the bits of
+// exp(exponent * ln).
+real exp_of_product(real exponent, Bits ln) {
+  Parts product;
+  if (multiply(parts(exponent), parts_of(ln), product)) {
+    Bits out;
+    if (product.biased >= 16383 - 65 && product.biased < 16383 + 13 && exp_fast(product, out))
+      return to_real(out);
+    return exp(make_real(product.neg, product.biased - 16383, product.sig));
+  }
+  return exp(exponent * to_real(ln));
+}
+
+}  // namespace
+
 real power(real base, real exponent) {
   if (base == 0.0L && exponent > 0.0L) return 0.0L;
+  const Parts b = parts(base);
+  Bits ln;
+  if (takes_fast_log(b) && log_fast(b, ln)) return exp_of_product(exponent, ln);
   return exp(exponent * log(base));
+}
+
+Powers powers(real base, real e1, real e2) {
+  if (base == 0.0L) return {power(base, e1), power(base, e2)};
+  const Parts b = parts(base);
+  Bits ln;
+  if (takes_fast_log(b) && log_fast(b, ln)) return {exp_of_product(e1, ln), exp_of_product(e2, ln)};
+  const real ln_base = log(base);
+  return {exp(e1 * ln_base), exp(e2 * ln_base)};
+}
+
+LogAndPower log_and_power(real base, real exponent) {
+  const Parts b = parts(base);
+  Bits ln;
+  if (takes_fast_log(b) && log_fast(b, ln)) return {to_real(ln), exp_of_product(exponent, ln)};
+  const real ln_base = log(base);
+  return {ln_base, exp(exponent * ln_base)};
 }
 
 void set_arithmetic_state() {

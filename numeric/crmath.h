@@ -59,8 +59,19 @@ Cosines cos_and_double_of_difference(real x, const FixedAngle& at_x, const Angle
 real exp(real x);
 real log(real x);
 
-// b^e for a non-integer exponent, as exp(e log b); 0 to a positive power is 0 without log(0).
+// b^e for a non-integer exponent, the bits of exp(e * log(b)); 0 to a positive power is 0
+// without log(0).
 real power(real base, real exponent);
+// Two powers of one base from one logarithm: the bits of power(base, e1) and power(base, e2).
+struct Powers {
+  real first, second;
+};
+Powers powers(real base, real e1, real e2);
+// log(base) and the bits of exp(exponent * log(base)), for a base that is not 0.
+struct LogAndPower {
+  real log, power;
+};
+LogAndPower log_and_power(real base, real exponent);
 
 // The bits of truncl(x), without the two loads of the control word that its inline form costs:
 // with |x| < 2^63, |x| + 2^63 rounds to an integer plus 2^63 (a unit apart there), which the

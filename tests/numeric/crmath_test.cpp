@@ -351,6 +351,51 @@ TEST_F(Crmath, PowersAreExpOfTheProductWithTheLogarithmAndZeroToAPositivePowerIs
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// The powers round the product of the exponent and the logarithm in integers: the bits and the
+// fault flags of the x87 form, for the model's bases and exponents, ties of the product (an
+// exponent of 1.5 2^k ties for a quarter of the logarithms), products beyond the exponential's
+// fast range or outside the normal range, and the bases the logarithm takes apart.
+TEST_F(Crmath, PowersGiveTheBitsAndFlagsOfExpOfTheProductWithTheLogarithm) {
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  const real nan = std::numeric_limits<real>::quiet_NaN();
+  std::vector<real> bases = {2.3e20L,         4.1e17L, 0.8333L, 0.97L,    0.5L,    1.0L - 0x1p-20L,
+                             1.0L + 0x1p-40L, 1.0L,    2.0L,    1e-4940L, 1e4000L, 0.0L,
+                             -2.0L,           inf,     nan};
+  std::mt19937_64 gen(20261225);
+  std::uniform_real_distribution<double> pick(-40.0, 40.0);
+  for (int i = 0; i < 200; ++i)
+    bases.push_back(std::exp2(static_cast<real>(pick(gen))));
+  const std::vector<real> exponents = {
+      1.0L / 3.0L, 0.114L, 1.114L, 1.5L,     -1.5L,   0.375L,  3.5L,     1.4285714285714285714L,
+      0x1p-10L,    0.0L,   -0.0L,  1e-4940L, 8192.0L, 1e4000L, -1e4000L, 12000.0L,
+      -12000.0L,   nan};
+  auto flags_of = [](auto&& f) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const auto value = f();
+    return std::make_pair(value, std::fetestexcept(fault_flags));
+  };
+  auto same = [](real a, real b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); };
+  for (const real b : bases) {
+    for (const real e : exponents) {
+      const auto [want, want_flags] =
+          flags_of([&] { return b == 0.0L && e > 0.0L ? 0.0L : crmath::exp(e * crmath::log(b)); });
+      const auto [got, got_flags] = flags_of([&] { return crmath::power(b, e); });
+      EXPECT_TRUE(same(got, want)) << hex(b) << " ^ " << hex(e) << ": " << hex(got);
+      EXPECT_EQ(got_flags, want_flags) << hex(b) << " ^ " << hex(e);
+      const auto [two, two_flags] = flags_of([&] { return crmath::powers(b, e, 0.75L * e); });
+      EXPECT_TRUE(same(two.first, want) && same(two.second, crmath::power(b, 0.75L * e)))
+          << hex(b) << " ^ " << hex(e);
+      if (b != 0.0L) {
+        const auto [lp, lp_flags] = flags_of([&] { return crmath::log_and_power(b, e); });
+        EXPECT_TRUE(same(lp.log, crmath::log(b)) && same(lp.power, want))
+            << hex(b) << " ^ " << hex(e);
+        EXPECT_EQ(lp_flags, want_flags) << hex(b) << " ^ " << hex(e);
+      }
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST_F(Crmath, TruncGivesTheBitsOfTruncl) {
   constexpr real inf = std::numeric_limits<real>::infinity();
   std::vector<real> xs = {0.0L,
