@@ -71,10 +71,14 @@ struct UpstreamGas {
 
   real cv;    // J/(kg K)
   real temp;  // K
-  // Of every flow: the isentropic exponent, the critical pressure ratio, sqrt(r_gas temp), and
-  // the base 2/(k + 1) of the critical ratio with its logarithm, for the choked flow.
+  // Of every flow: the isentropic exponent, sqrt(r_gas temp) and the base 2/(k + 1) of the
+  // critical pressure ratio.
   bool has_common = false;
-  real k, critical_ratio, sqrt_r_temp, ratio_base, ln_ratio_base;
+  real k, sqrt_r_temp, ratio_base;
+  // Of a flow whose pressure ratio is near the critical one, and of a choked flow: the critical
+  // pressure ratio and the logarithm of its base.
+  bool has_critical = false;
+  real critical_ratio, ln_ratio_base;
   // Of a subcritical flow: the exponents 2/k and (k + 1)/k and the factor 2k/(k - 1).
   bool has_subcritical = false;
   real exponent_2_k, exponent_k1_k, subcritical_factor;

@@ -104,13 +104,20 @@ real critical_pressure_ratio(real k) {
 
 namespace {
 
-// The critical ratio and the choked flow are powers of one base, 2/(k + 1): its logarithm is
-// taken once for both (real_power's bits, as in real_powers).
 void work_out_common(UpstreamGas& gas) {
   if (gas.has_common) return;
   const real k = isentropic_exponent(gas.cv);
   gas.k = k;
   gas.ratio_base = 2.0L / (k + 1.0L);
+  gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
+  gas.has_common = true;
+}
+
+// The critical ratio and the choked flow are powers of one base, 2/(k + 1): its logarithm is
+// taken once for both (real_power's bits, as in real_powers).
+void work_out_critical(UpstreamGas& gas) {
+  if (gas.has_critical) return;
+  const real k = gas.k;
   if (gas.ratio_base == 0.0L) {
     gas.critical_ratio = real_power(gas.ratio_base, k / (k - 1.0L));
   } else {
@@ -118,8 +125,17 @@ void work_out_common(UpstreamGas& gas) {
     gas.ln_ratio_base = lp.log;
     gas.critical_ratio = lp.power;
   }
-  gas.sqrt_r_temp = sqrtl(r_gas * gas.temp);
-  gas.has_common = true;
+  gas.has_critical = true;
+}
+
+// The critical ratio (2/(k + 1))^(k/(k - 1)) falls from e^-1/2 = 0.60653 as k rises from 1 to
+// (2/3)^2 at k = 2. For 1.0001 < k < 2 its computed value stays below 0.6066: the base and the
+// exponent are rounded relatively by 2^-63 at most, which moves the product by at most
+// 10^4 2^-63 and the power relatively by as much. So a flow at such a k whose pressure ratio is
+// 0.61 or more is subcritical, whatever the critical ratio's bits; and its logarithm and power,
+// which are left out then, cannot fault there.
+bool surely_subcritical(const UpstreamGas& gas, real beta) {
+  return 1.0001L < gas.k && gas.k < 2.0L && beta >= 0.61L;
 }
 
 void work_out_subcritical(UpstreamGas& gas) {
@@ -133,6 +149,7 @@ void work_out_subcritical(UpstreamGas& gas) {
 
 void work_out_choked(UpstreamGas& gas) {
   if (gas.has_choked) return;
+  work_out_critical(gas);
   const real k = gas.k;
   const real exponent = 2.0L / (k - 1.0L);
   const real power = gas.ratio_base == 0.0L ? real_power(gas.ratio_base, exponent)
@@ -145,6 +162,7 @@ void work_out_choked(UpstreamGas& gas) {
 
 void complete_upstream_gas(UpstreamGas& gas) {
   work_out_common(gas);
+  work_out_critical(gas);
   work_out_subcritical(gas);
   work_out_choked(gas);
 }
@@ -162,7 +180,7 @@ real flow_function(real p_up, real p_down, real k) {
 real flow_function(UpstreamGas& gas, real p_up, real p_down) {
   work_out_common(gas);
   const real beta = p_down / p_up;
-  if (beta >= gas.critical_ratio) {
+  if (surely_subcritical(gas, beta) || (work_out_critical(gas), beta >= gas.critical_ratio)) {
     work_out_subcritical(gas);
     const auto [beta_2_k, beta_k1_k] = real_powers(beta, gas.exponent_2_k, gas.exponent_k1_k);
     return sqrtl(gas.subcritical_factor * (beta_2_k - beta_k1_k));

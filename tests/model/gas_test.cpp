@@ -51,6 +51,25 @@ TEST(FlowFunction, BranchesMeetAtTheCriticalRatio) {
   EXPECT_LT(flow_function(1.0L, beta_cr + 0.05L, k), at);
 }
 
+// A held gas decides the branch without the critical ratio when the pressure ratio is clearly
+// above it: for every k from just above 1 to 2 the critical ratio stays below that threshold, and
+// the flow has the bits of the plain form on both sides of it and of the critical ratio.
+TEST(FlowFunction, AHeldGasGivesTheBitsOfThePlainFormAroundTheCriticalRatio) {
+  for (real k = 1.0001L; k < 2.0L; k += 0.0123L) {
+    EXPECT_LT(critical_pressure_ratio(k), 0.6066L) << static_cast<double>(k);
+    const real cv = r_gas / (k - 1.0L);
+    const real beta_cr = critical_pressure_ratio(isentropic_exponent(cv));
+    for (real beta : {0.0L, 0.3L, nextafterl(beta_cr, 0.0L), beta_cr, nextafterl(beta_cr, 1.0L),
+                      0.6L, nextafterl(0.61L, 0.0L), 0.61L, 0.8L, 1.0L}) {
+      UpstreamGas gas(cv, 900.0L);
+      const real held = flow_function(gas, 2e5L, beta * 2e5L);
+      const real plain = flow_function(2e5L, beta * 2e5L, isentropic_exponent(cv));
+      EXPECT_EQ(bits_of(held), bits_of(plain))
+          << static_cast<double>(k) << " " << static_cast<double>(beta);
+    }
+  }
+}
+
 TEST(RealPower, ZeroBaseGivesZeroWithoutALogarithm) {
   EXPECT_EQ(real_power(0.0L, 0.114L), 0.0L);
   EXPECT_EQ(real_power(8.0L, 1.0L / 3.0L), crmath::exp(1.0L / 3.0L * crmath::log(8.0L)));
