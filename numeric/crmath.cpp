@@ -222,15 +222,6 @@ struct Approx {
   return {v << shift, err << shift, scale - shift + 126, neg};
 }
 
-// The value (hi 2^128 + lo) 2^-128 within err units of 2^-128, for hi < 2^64.
-Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
-  if (hi == 0) return normalized(lo, err, -128, neg);
-  const int top = 191 - std::countl_zero(hi);  // bit index of the leading one
-  const int shift = top - 126;                 // 2 ... 65
-  const u128 m = static_cast<u128>(hi) << (128 - shift) | lo >> shift;
-  return {m, (err >> shift) + 2, shift - 2, neg};
-}
-
 // ---- exp ----------------------------------------------------------------------------------------
 //
 // x = (4096 m + j) ln2/4096 + r with 0 <= r < c = ln2/4096 < 2^-12.5, so
@@ -375,6 +366,18 @@ inline u128 log_sum(u128 t, bool up) {
   return (up ? t - half_square : t + half_square) + cube;
 }
 
+// The sum S = (hi 2^128 + lo) 2^-128, 2^-14.01 < S < 2^14, within 2^25 units of 2^-128, as an
+// Approx: its leading one is bit 113 ... 141, so a single word, bits 78 ... 141, finds it, and
+// m = floor(S 2^14 / 2^s) with s = 1 ... 29 (two funnel shifts of S 2^14, taken from constant
+// shifts of its words) has it at bit 126, within 2^39 / 2^s + 1 units.
+[[gnu::always_inline]] inline Approx log_normalized(u64 hi, u128 lo, bool neg) {
+  const u64 w1 = static_cast<u64>(lo >> 64), w0 = static_cast<u64>(lo);
+  const int s = 29 - std::countl_zero(hi << 50 | w1 >> 14);
+  const u64 z2 = hi << 14 | w1 >> 50, z1 = w1 << 14 | w0 >> 50, z0 = w0 << 14;
+  const u64 m_hi = z2 << (64 - s) | z1 >> s, m_lo = z1 << (64 - s) | z0 >> s;
+  return {static_cast<u128>(m_hi) << 64 | m_lo, ((u64{1} << 39) >> s) + 1, s - 16, neg};
+}
+
 [[gnu::always_inline]] inline bool log_fast(const Parts& p, Bits& out) {
   const Unpacked u = unpack(p);
   const bool up = u.e >= 0;  // x > 1
@@ -426,7 +429,7 @@ inline u128 log_sum(u128 t, bool up) {
   add(wide(s1.log));
   add(wide(s2.log));
   add(series);
-  return round_certain(normalized_wide(hi, lo, one << 25, !up), out);
+  return round_certain(log_normalized(hi, lo, !up), out);
 }
 
 // ---- sin, cos -----------------------------------------------------------------------------------
