@@ -366,6 +366,22 @@ inline u128 log_sum(u128 t, bool up) {
   return (up ? t - half_square : t + half_square) + cube;
 }
 
+// log(1 + t) (up) or -log(1 - t) (down) for x within 2^-14 of 1, t = x - 1 or 1 - x exact, in the
+// relative form above; apart from the fast path, which the model's arguments seldom leave for it.
+[[gnu::noinline]] bool log_near_one(u128 t, bool up, Bits& out) {
+  if (t == 0) {  // x = 1: log 1 = +0
+    out = {0, 0};
+    return true;
+  }
+  const u128 g = log_tail(t, up);
+  const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
+  const U256 p = mul_full(t, factor);                                          // value p 2^-255
+  const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
+  const int shift = top - 126;  // >= 1: t >= 2^-64 and factor >= 2^126
+  const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
+  return round_certain({m, 4100, top - 255, !up}, out);
+}
+
 // The sum S = (hi 2^128 + lo) 2^-128, 2^-14.01 < S < 2^14, within 2^25 units of 2^-128, as an
 // Approx: its leading one is bit 113 ... 141, so a single word, bits 78 ... 141, finds it, and
 // m = floor(S 2^14 / 2^s) with s = 1 ... 29 (two funnel shifts of S 2^14, taken from constant
@@ -402,19 +418,7 @@ inline u128 log_sum(u128 t, bool up) {
     }
   }
   const bool near_one = e == 0 && k == 0 && (up ? j == 0 : j == 255);
-  if (near_one) {
-    if (t2 == 0) {  // x = 1: log 1 = +0
-      out = {0, 0};
-      return true;
-    }
-    const u128 g = log_tail(t2, up);
-    const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
-    const U256 p = mul_full(t2, factor);                                         // value p 2^-255
-    const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
-    const int shift = top - 126;  // >= 1: t2 >= 2^-64 and factor >= 2^126
-    const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
-    return round_certain({m, 4100, top - 255, !up}, out);
-  }
+  if (near_one) return log_near_one(t2, up, out);
   const u128 series = log_sum(t2, up);
   // e ln2 as (hi, lo) 2^-128 from ln2 to 128 bits, then the three logarithms below 1.
   const u128 ln2_hi = static_cast<u128>(ln2_q128.w2) * e,
