@@ -348,8 +348,8 @@ inline u128 log_tail(u128 t, bool up) {
   return mul_hi(t, h);
 }
 
-// log(1 + t) = t - t^2/2 + t^3 k (up) or -log(1 - t) = t + t^2/2 + t^3 k (down) for t = T 2^-128
-// below 2^-13.994, k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 (the error budget is above).
+// log(1 + t) = t - t^2/2 + t^3 k (up) or -log(1 - t) = t + t^2/2 + t^3 k (down) for t (given as
+// t 2^128) below 2^-13.994, k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 (the error budget is above).
 inline u128 log_sum(u128 t, bool up) {
   auto at65 = [](int n) { return static_cast<u64>(log_series(n) >> 63); };  // floor(2^65 / n)
   const u64 th = static_cast<u64>(t >> 64), tl = static_cast<u64>(t);
@@ -367,7 +367,7 @@ inline u128 log_sum(u128 t, bool up) {
 }
 
 // log(1 + t) (up) or -log(1 - t) (down) for x within 2^-14 of 1, t = x - 1 or 1 - x exact, in the
-// relative form above; apart from the fast path, which the model's arguments seldom leave for it.
+// relative form above; out of line, as the model's arguments seldom come this close to 1.
 [[gnu::noinline]] bool log_near_one(u128 t, bool up, Bits& out) {
   if (t == 0) {  // x = 1: log 1 = +0
     out = {0, 0};
