@@ -222,15 +222,6 @@ struct Approx {
   return {v << shift, err << shift, scale - shift + 126, neg};
 }
 
-// The value (hi 2^128 + lo) 2^-128 within err units of 2^-128, for hi < 2^64.
-Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
-  if (hi == 0) return normalized(lo, err, -128, neg);
-  const int top = 191 - std::countl_zero(hi);  // bit index of the leading one
-  const int shift = top - 126;                 // 2 ... 65
-  const u128 m = static_cast<u128>(hi) << (128 - shift) | lo >> shift;
-  return {m, (err >> shift) + 2, shift - 2, neg};
-}
-
 // ---- exp ----------------------------------------------------------------------------------------
 //
 // x = (4096 m + j) ln2/4096 + r with 0 <= r < c = ln2/4096 < 2^-12.5, so
@@ -302,12 +293,28 @@ bool exp_fast(const Parts& p, Bits& out) {
 // negative, and log x = e ln2 + log(1/c1) + log(1/c2) + log(1 + t2): all terms >= 0, nothing
 // cancels. For x < 1, m in [1/2, 1) and the factors are rounded down: t = 1 - m c1 and
 // t2 = 1 - (1 - t) c2 are not negative and -log x = |e| ln2 + log c1 + log c2 - log(1 - t2).
-// Error budget, in units of 2^-128 of the sum S: t is exact (the product of two 64-bit integers);
-// t2 is within 1 (one truncation); the series t2 -+ t2^2/2 + t2^3 k (log_sum, below) is within
-// 2^23.15; each table logarithm is within 1; e ln2 uses ln2 to 192 bits, within 1 + e 2^-64:
-// |dS| < 2^23.15 + 3.01 < 2^23.16, which the test takes as 2^24. As S > log(1 + 2^-14) > 2^-14.01
-// there (the near-one case below takes the rest), the fast result is rounded unless the exact
-// value lies within 2^-26 of its unit in the last place from a midpoint (2^-39 for S >= 1/4).
+// Error budget, in units of 2^-128 of the sum S. t is exact (the product of two 64-bit integers).
+// t2 = t c2 - gap from the floor of t c2 plus 1, so that it is never below the exact t2 and within
+// 1 of it; t2 < 2^-14 / (1 - 2^-8) + 2^-62 < 2^-13.994. The series t2 -+ t2^2/2 + t2^3 k of
+// log_sum (below), for t = t2 as computed, with th = floor(t 2^64) < 2^50.01 and hi(a, b) =
+// floor(a b / 2^64), the floor of the high word of one 64-bit product:
+//  - t^2/2 = floor(th^2 / 2) + hi(th, tl) for t = th 2^-64 + tl 2^-128 is short by below
+//    1/2 + 1 + 1/2 (tl^2 2^-129 left out): below 2.
+//  - k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 at the scale 2^65 from q = hi(th, th) (short of
+//    t^2 2^64 by below 1 + 2^-12.99) and the floors C_n of 2^65/n, by Estrin's scheme:
+//    a = C_3 -+ floor(th / 2) within 1 + 1.5, b = C_5 -+ hi(th, C_6) + hi(q, C_7) within
+//    1 + 1.34 + 1.29, and k = a + hi(q, b) within 2.5 + 1.41 < 3.91 units of 2^-65 (th's error,
+//    below 2^-64, enters times a coefficient, q's times b < 0.2001 2^65); k < 0.33336 2^65.
+//  - t^3/2 at 2^105: c = hi(h, t77), h = floor(t^2/2 2^-36) < 2^63.02 at 2^92 (short by below
+//    1.0001 units), t77 = floor(t 2^77) < 2^63.01: within 1.0001 2^-0.99 + 2^-0.98 + 1 < 2.01
+//    units; c < 2^62.02.
+//  - t^3 k = floor(c k / 2^41): within (2.01 2^63.42 + 3.91 2^62.02) 2^-41 + 1 < 2^24.225.
+//  - the remainder beyond t^7/7: below t^8/8 / (1 - t) < 2^13.06.
+// With the 2 of t^2/2 and t2's 1 the series is within 2^24.23. Each table logarithm is within 1,
+// and e ln2, from ln2 to 128 bits, within e < 2^14.01: |dS| < 2^24.23, which the test takes as
+// 2^25. As S > log(1 + 2^-14) > 2^-14.01 there (the near-one case below takes the rest), the fast
+// result is rounded unless the exact value lies within 2^-25 of its unit in the last place from a
+// midpoint (2^-31 for S >= 2^-8, 2^-38 for S >= 1/4; for the model's wall heat, S near 45, 2^-45).
 // When x is within 2^-14 of 1
 // (from either side) both tables give 1 and the value is kept in relative form, log(1 + t) = t (1 -
 // g), t exact and 1 - g within 3 units of 2^-128 plus the series' remainder, relatively below t^8/9
@@ -341,31 +348,53 @@ inline u128 log_tail(u128 t, bool up) {
   return mul_hi(t, h);
 }
 
-// log(1 + t) = t - t^2/2 + t^3 k (up) or -log(1 - t) = t + t^2/2 + t^3 k (down) for
-// t < 2^-13.99, k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 by Horner's scheme at 64 bits from
-// t77 = floor(t 2^77) < 2^63.02: b = 1/6 -+ t/7, then 1/5 -+ t b at the scale 2^66, 1/4 -+ t b
-// and k = 1/3 -+ t b at 2^65, each within 2.01 of its units (the coefficient's floor, the
-// product's floor, the earlier error times t < 2^-13.99 and t77's below 2^-77 times a
-// coefficient below 1/4), and v = t k at 2^79 within 1 + 2.01 2^-13.99 2^14 (from k) + 4/3
-// (from t77) < 4.36 units of 2^-79. In units of 2^-128, with w = mul_hi(t, t) short of t^2 by
-// below 2: t^3 k = w v / 2^79 within 4.36 t^2 2^49 < 2^23.14 (from v) + 2 (the product) + 2^-14
-// (from w); w/2 within 2; the series' remainder below t^8/8 (1 + t) < 2^13.09; and t (t2) within
-// 1 as above: the sum is within 2^23.15.
+// log(1 + t) = t - t^2/2 + t^3 k (up) or -log(1 - t) = t + t^2/2 + t^3 k (down) for t (given as
+// t 2^128) below 2^-13.994, k = 1/3 -+ t/4 + t^2/5 -+ t^3/6 + t^4/7 (the error budget is above).
 inline u128 log_sum(u128 t, bool up) {
-  auto at = [](int n, int s) { return static_cast<u64>(log_series(n) >> (128 - s)); };
-  auto step = [up](u64 c, u64 product) { return up ? c - product : c + product; };
-  const u64 t77 = static_cast<u64>(t >> 51);
-  u64 b = step(at(6, 66), mul_shift(t77, at(7, 66), 77));
-  b = step(at(5, 66), mul_shift(t77, b, 77));
-  b = step(at(4, 65), mul_shift(t77, b, 78));
-  const u64 k = step(at(3, 65), mul_shift(t77, b, 77));
-  const u64 v = mul_shift(t77, k, 63);
-  const u128 w = mul_hi(t, t);
-  const u128 cube = mul_shift(w, v, 79);
-  return (up ? t - (w >> 1) : t + (w >> 1)) + cube;
+  auto at65 = [](int n) { return static_cast<u64>(log_series(n) >> 63); };  // floor(2^65 / n)
+  const u64 th = static_cast<u64>(t >> 64), tl = static_cast<u64>(t);
+  // k at the scale 2^65 by Estrin's scheme, from th = floor(t 2^64) and q = t^2 2^64.
+  const u64 q = mul_shift(th, th, 64);
+  const u64 a = up ? at65(3) - (th >> 1) : at65(3) + (th >> 1);
+  const u64 p6 = mul_shift(th, at65(6), 64);
+  const u64 b = (up ? at65(5) - p6 : at65(5) + p6) + mul_shift(q, at65(7), 64);
+  const u64 k = a + mul_shift(q, b, 64);
+  // t^2/2 at 2^128, then t^3/2 at 2^105 from its top bits and t77 = floor(t 2^77).
+  const u128 half_square = (static_cast<u128>(th) * th >> 1) + mul_shift(th, tl, 64);
+  const u64 c = mul_shift(static_cast<u64>(half_square >> 36), static_cast<u64>(t >> 51), 64);
+  const u128 cube = static_cast<u128>(c) * k >> 41;
+  return (up ? t - half_square : t + half_square) + cube;
 }
 
-bool log_fast(const Parts& p, Bits& out) {
+// log(1 + t) (up) or -log(1 - t) (down) for x within 2^-14 of 1, t = x - 1 or 1 - x exact, in the
+// relative form above; out of line, as the model's arguments seldom come this close to 1.
+[[gnu::noinline]] bool log_near_one(u128 t, bool up, Bits& out) {
+  if (t == 0) {  // x = 1: log 1 = +0
+    out = {0, 0};
+    return true;
+  }
+  const u128 g = log_tail(t, up);
+  const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
+  const U256 p = mul_full(t, factor);                                          // value p 2^-255
+  const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
+  const int shift = top - 126;  // >= 1: t >= 2^-64 and factor >= 2^126
+  const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
+  return round_certain({m, 4100, top - 255, !up}, out);
+}
+
+// The sum S = (hi 2^128 + lo) 2^-128, 2^-14.01 < S < 2^14, within 2^25 units of 2^-128, as an
+// Approx: its leading one is bit 113 ... 141, so a single word, bits 78 ... 141, finds it, and
+// m = floor(S 2^14 / 2^s) with s = 1 ... 29 (two funnel shifts of S 2^14, taken from constant
+// shifts of its words) has it at bit 126, within 2^39 / 2^s + 1 units.
+[[gnu::always_inline]] inline Approx log_normalized(u64 hi, u128 lo, bool neg) {
+  const u64 w1 = static_cast<u64>(lo >> 64), w0 = static_cast<u64>(lo);
+  const int s = 29 - std::countl_zero(hi << 50 | w1 >> 14);
+  const u64 z2 = hi << 14 | w1 >> 50, z1 = w1 << 14 | w0 >> 50, z0 = w0 << 14;
+  const u64 m_hi = z2 << (64 - s) | z1 >> s, m_lo = z1 << (64 - s) | z0 >> s;
+  return {static_cast<u128>(m_hi) << 64 | m_lo, ((u64{1} << 39) >> s) + 1, s - 16, neg};
+}
+
+[[gnu::always_inline]] inline bool log_fast(const Parts& p, Bits& out) {
   const Unpacked u = unpack(p);
   const bool up = u.e >= 0;  // x > 1
   const unsigned e = up ? unsigned(u.e) : unsigned(-(u.e + 1));
@@ -378,43 +407,33 @@ bool log_fast(const Parts& p, Bits& out) {
   const LogStep& s2 = up ? log_up_fine[k] : log_down_fine[k];
   u128 t2 = t;
   if (k != 0) {
+    // t2 = t c2 - gap with the product's floor one above: never negative, and within 1.
     const u64 th = static_cast<u64>(t >> 64), tl = static_cast<u64>(t);
-    if (up) {  // t c2 - (1 - c2), c2 = C 2^-64
+    if (up) {  // gap = 1 - c2, c2 = C 2^-64
       const u128 tc = static_cast<u128>(th) * s2.c + ((static_cast<u128>(tl) * s2.c) >> 64);
-      const u128 gap = static_cast<u128>(0 - s2.c) << 64;
-      t2 = tc > gap ? tc - gap : 0;
-    } else {  // t c2 - (c2 - 1), c2 = C 2^-63
+      t2 = tc - (static_cast<u128>(0 - s2.c) << 64) + 1;
+    } else {  // gap = c2 - 1, c2 = C 2^-63
       const u128 tc = (static_cast<u128>(th) * s2.c << 1) + ((static_cast<u128>(tl) * s2.c) >> 63);
-      const u128 gap = static_cast<u128>(s2.c - (u64{1} << 63)) << 65;
-      t2 = tc > gap ? tc - gap : 0;
+      t2 = tc - (static_cast<u128>(s2.c - (u64{1} << 63)) << 65) + 1;
     }
   }
   const bool near_one = e == 0 && k == 0 && (up ? j == 0 : j == 255);
-  if (near_one) {
-    if (t2 == 0) return false;
-    const u128 g = log_tail(t2, up);
-    const u128 factor = up ? (one << 127) - (g >> 1) : (one << 127) + (g >> 1);  // Q1.127
-    const U256 p = mul_full(t2, factor);                                         // value p 2^-255
-    const int top = p.hi ? 255 - leading_zeros(p.hi) : 127 - leading_zeros(p.lo);
-    const int shift = top - 126;  // >= 1: t2 >= 2^-64 and factor >= 2^126
-    const u128 m = shift >= 128 ? p.hi >> (shift - 128) : p.hi << (128 - shift) | p.lo >> shift;
-    return round_certain({m, 4100, top - 255, !up}, out);
-  }
+  if (near_one) return log_near_one(t2, up, out);
   const u128 series = log_sum(t2, up);
-  // e ln2 as (hi, lo) 2^-128, plus the three logarithms below 1 each.
-  const u128 ln2_int = static_cast<u128>(ln2_q128.w2) << 64 | ln2_q128.w1;
-  const U256 e_ln2 = mul_full(ln2_int, e);
-  u64 hi = static_cast<u64>(e_ln2.hi);
-  u128 lo = e_ln2.lo;
+  // e ln2 as (hi, lo) 2^-128 from ln2 to 128 bits, then the three logarithms below 1.
+  const u128 ln2_hi = static_cast<u128>(ln2_q128.w2) * e,
+             ln2_lo = static_cast<u128>(ln2_q128.w1) * e;
+  u64 hi = static_cast<u64>(ln2_hi >> 64);
+  u128 lo = ln2_hi << 64;
   auto add = [&](u128 v) {
     lo += v;
     if (lo < v) ++hi;
   };
-  add((static_cast<u128>(ln2_q128.w0) * e) >> 64);
+  add(ln2_lo);
   add(wide(s1.log));
   add(wide(s2.log));
   add(series);
-  return round_certain(normalized_wide(hi, lo, one << 24, !up), out);
+  return round_certain(log_normalized(hi, lo, !up), out);
 }
 
 // ---- sin, cos -----------------------------------------------------------------------------------
@@ -920,14 +939,16 @@ real exp(real x) {
 
 real log(real x) {
   const Parts p = parts(x);
+  // Positive, finite and not zero: the fast path, which also gives log 1 = +0.
+  if (!p.neg && p.biased != 0x7fff && (p.biased != 0 || p.sig != 0)) {
+    Bits out;
+    if (log_fast(p, out)) return to_real(out);
+    return slow::log(x);
+  }
   if (is_nan(p)) return x + x;
   if (p.biased == 0 && p.sig == 0) return -1.0L / zero_value;
   if (p.neg) return (x - x) / (x - x);
-  if (p.biased == 0x7fff) return x;
-  if (p.biased == 16383 && p.sig == (u64{1} << 63)) return 0.0L;  // log 1
-  Bits out;
-  if (log_fast(p, out)) return to_real(out);
-  return slow::log(x);
+  return x;  // +inf
 }
 
 namespace {
