@@ -297,14 +297,15 @@ constexpr u128 exp_c = static_cast<u128>(ln2_4096_q128.w2) << 75 |
     if (r >= exp_c) return false;
   }
   const u128 table = mul_hi(wide(exp2_coarse[(k >> 6) & 63]), wide(exp2_fine[k & 63]));
-  // The terms from r^3 on, at the scales of the budget above (each just below 2^64).
-  const auto r76 = static_cast<u64>(r >> 63);
+  // The terms from r^3 on, at the scales of the budget above (each just below 2^64). r76 from
+  // the two words: as r >> 63 the compiler, knowing r < 2^127, multiplies its zero high word too.
+  const auto rh = static_cast<u64>(r >> 64), rl = static_cast<u64>(r);
+  const u64 r76 = rh << 1 | rl >> 63;
   const u64 s2 = mul_shift(r76, r76, 64);
   const u64 s3 = mul_shift(s2, r76, 63);
   const u64 b = inverse_factorial_at(5, 70) + mul_shift(r76, inverse_factorial_at(6, 73), 79);
   const u64 ab = inverse_factorial_at(3, 66) + mul_shift(r76, inverse_factorial_at(4, 68), 78);
   const u64 t = mul_shift(s3, ab + mul_shift(s2, b, 92), 64);
-  const auto rh = static_cast<u64>(r >> 64), rl = static_cast<u64>(r);
   const u128 half_square =
       ((static_cast<u128>(rh) * rh) >> 12) + ((static_cast<u128>(rh) * rl) >> 75);
   const u128 q = r + half_square + (static_cast<u128>(t) << 36);
