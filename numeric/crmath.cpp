@@ -247,7 +247,7 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //  - The 64-bit part, from r76 = floor(r 2^76) < 2^63.47 (|r - r76 2^-76| < 2^-76): s2 = r76^2 at
 //    2^88 within 1; A = 1/3! + r/4! at 2^66 and B = 1/5! + r/6! at 2^70 each within 2.01 (its
 //    coefficient's floor, its product's floor, the constant's floor times r76 2^-78 < 2^-14);
-//    s3 = r^3 at 2^101 within 1 + 2^13 2^-12.52 (s2's error times r) < 2.39; P = A + s2 B at
+//    s3 = r^3 at 2^101 within 1 + 2^13 2^-12.528 (s2's error times r) < 2.39; P = A + s2 B at
 //    2^66 within 2.01 + 1 + 2^-25 (B's and s2's errors times s2 and B) < 3.02; t = s3 P at 2^103
 //    within 1 + 2.39 2^2 2^-2.58 (from s3, times P < 2^-2.58) + 3.02 2^37 2^-37.58 (from P,
 //    times r^3) < 4.63, all short of the polynomial in r76 2^-76. That polynomial differs from
@@ -261,15 +261,15 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    slope of q, below 1.0002) < 2^39.87 units of 2^-139, that is 2^26.87 units of 2^-126.
 //  - y = T + floor(mul_hi(T, q) / 2^11): T q at 2^137 is short by < 2 (mul_hi), by 4 q 2^11
 //    (T) and by 2^26.87 T 2^11 (q), so y is within 4 (T) + 2^26.87 2 + 2/2^11 + 4 q + 1 (the
-//    floor) < 2^27.88 units of 2^-126 (2^-98.1 relative). A million arguments near the ends of
-//    r's range and over the fast path's domain come within 2^27.81 of it.
+//    floor) < 2^27.88 units of 2^-126 (2^-98.1 relative). Eleven million arguments over the fast
+//    path's domain, a quarter of them next to multiples of c (r near 0 or c), came within 2^27.81.
 // The test uses 2^29: the fast result is rounded unless the exact value lies within about 2^-34
 // of its unit in the last place from a midpoint, about one argument in 2^33.
 constexpr u128 exp_err = one << 29;
 
-// C = floor(c 2^139), from the 192 bits of c 2^128. With 3 c 2^139 < 2^128 the r of a k one
+// C = floor(c 2^139), from the 192 bits of c 2^128. With 2 c 2^139 < 2^128 the r of a k one
 // too small, in [c, 2c), and of one too large, in [-c, 0) and so at 2^128 - c or above modulo
-// 2^128, both lie at or above C, apart from the r of the right k.
+// 2^128, both lie at or above C, apart from the r of the right k; x's sign tells which.
 constexpr u128 exp_c = static_cast<u128>(ln2_4096_q128.w2) << 75 |
                        static_cast<u128>(ln2_4096_q128.w1) << 11 | ln2_4096_q128.w0 >> 53;
 
