@@ -237,7 +237,8 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 // exp(x) = 2^m * 2^(j/4096) * exp(r), 2^(j/4096) = 2^(j1/64) 2^(j2/4096) from two 64-entry tables,
 // and exp(r) = 1 + q, q = r + r^2/2 + r^3 P, P = 1/3! + r/4! + r^2/5! + r^3/6!: the terms from
 // r^3 on are below 2^-40 and need only 64-bit fixed point, evaluated as (1/3! + r/4!) + r^2 (1/5! +
-// r/6!) so that only three products follow one another after r.
+// r/6!) so that only three products follow one another after r, and a fourth for their sum t
+// times the table's value T.
 // Error budget of the Q2.126 value y = T (1 + q) in [1, 2), in units of 2^-126:
 //  - r: X = x 2^139 is exact modulo 2^128 (|x| >= 2^-65 leaves its last bit at 2^11 or above),
 //    C = floor(c 2^139) < 2^126.47 and r = X - k C modulo 2^128 is exact for C, which stands for
@@ -257,12 +258,13 @@ Approx normalized_wide(u64 hi, u128 lo, u128 err, bool neg) {
 //    than 4.63 + 1.94 + 8.01 = 14.58 units of 2^-103.
 //  - r^2/2 at 2^139 from r's two words rh, rl: rh^2 2^-12 + rh rl 2^-75, each floored, short by
 //    less than 1 + 1 + rl^2 2^-140 < 2.01 units of 2^-139.
-//  - q = r + r^2/2 + t 2^36 at 2^139: within 14.58 2^36 + 2.01 + 2^26.53 (r's error times the
-//    slope of q, below 1.0002) < 2^39.87 units of 2^-139, that is 2^26.87 units of 2^-126.
-//  - y = T + floor(mul_hi(T, q) / 2^11): T q at 2^137 is short by < 2 (mul_hi), by 4 q 2^11
-//    (T) and by 2^26.87 T 2^11 (q), so y is within 4 (T) + 2^26.87 2 + 2/2^11 + 4 q + 1 (the
-//    floor) < 2^27.88 units of 2^-126 (2^-98.1 relative). Eleven million arguments over the fast
-//    path's domain, a quarter of them next to multiples of c (r near 0 or c), came within 2^27.81.
+//  - q = r + r^2/2 + t 2^-103: within 14.58 2^-103 + 2.01 2^-139 + 2^-112.47 1.0002 (r's error
+//    times the slope of q) < 2^-99.13.
+//  - y = T + floor(mul_hi(T, r + r^2/2) / 2^11) + floor(T63 t / 2^40), T63 = floor(T / 2^63) the
+//    top 64 bits of T: short by less than 4 (T, times 1 + q) + 2^-99.13 T 2^126 < 2^27.87 (q) +
+//    2^63 t 2^-103 < 2^22.83 (T63) + 2 2^-11 (mul_hi) + 2 (the floors) < 2^27.91 units of 2^-126
+//    (2^-98.09 relative). Twelve million arguments over the fast path's domain, a quarter of them
+//    next to multiples of c (r near 0 or c), came within 2^27.83 of the exact value.
 // The test uses 2^29: the fast result is rounded unless the exact value lies within about 2^-34
 // of its unit in the last place from a midpoint, about one argument in 2^33.
 constexpr u128 exp_err = one << 29;
@@ -308,8 +310,11 @@ constexpr u128 exp_c = static_cast<u128>(ln2_4096_q128.w2) << 75 |
   const u64 t = mul_shift(s3, ab + mul_shift(s2, b, 92), 64);
   const u128 half_square =
       ((static_cast<u128>(rh) * rh) >> 12) + ((static_cast<u128>(rh) * rl) >> 75);
-  const u128 q = r + half_square + (static_cast<u128>(t) << 36);
-  a = {table + (mul_hi(table, q) >> 11), exp_err, static_cast<int>(k >> 12), false};
+  // y = T (1 + q) with q's 64-bit part t multiplied by T's top 64 bits on its own: one product
+  // after t, where the whole q would take a sum and three.
+  const auto table_top = static_cast<u64>(table >> 63);
+  a = {table + (mul_hi(table, r + half_square) >> 11) + ((static_cast<u128>(table_top) * t) >> 40),
+       exp_err, static_cast<int>(k >> 12), false};
   return true;
 }
 
