@@ -289,8 +289,8 @@ constexpr u128 exp_c = static_cast<u128>(ln2_4096_q128.w2) << 75 |
   const u64 x40 = shift < 64 ? p.sig >> shift : 0;
   const u64 k_abs = static_cast<u64>((static_cast<u128>(x40) * inv_c_q50) >> 90);
   auto k = static_cast<std::int64_t>(p.neg ? ~k_abs : k_abs);
-  auto reduce = [&](std::int64_t kk) {
-    return big_x - static_cast<u128>(static_cast<i128>(kk) * static_cast<i128>(exp_c));
+  auto reduce = [&](std::int64_t kk) {  // k C modulo 2^128, in unsigned arithmetic
+    return big_x - static_cast<u128>(static_cast<i128>(kk)) * exp_c;
   };
   u128 r = reduce(k);
   if (r >= exp_c) {  // r in [c, 2c), or r < 0 wrapped to 2^128 - c or above
