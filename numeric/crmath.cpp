@@ -224,66 +224,94 @@ struct Approx {
 
 // ---- exp ----------------------------------------------------------------------------------------
 //
-// x = (4096 m + j) ln2/4096 + r with 0 <= r < c = ln2/4096 < 2^-12.5, so
-// exp(x) = 2^m * 2^(j/4096) * exp(r), 2^(j/4096) = 2^(j1/64) 2^(j2/4096) from two 64-entry tables.
-// Error budget, in units of 2^-127 of the Q1.127 value Y = 2^(j/4096) exp(r) in [1, 2):
-//  - r: X = x 2^128 is exact (|x| >= 2^-65 and < 2^14 leave its bits between 2^-128 and 2^14),
-//    computed modulo 2^128, which is exact because 0 <= r 2^128 < 2^128; k c uses c to 192 bits
-//    (error below |k| 2^-64 < 2^-37 units of 2^-128) and one truncation: |dr| < 2 units of 2^-128.
-//  - T = floor(A B / 2^127) with A, B floors of values below 2: T* - T < 2 + 2 + 1 = 5.
-//  - q = exp(r) - 1 = r + r (r/2 + r g), g = r/3! + r^2/4! + ... + r^5/7! by Horner's scheme
-//    at 64 bits from r76 = floor(r 2^76) < 2^63.5 (r < 2^-12.52): a4 = 1/6! + r/7!, a3 = 1/5! +
-//    r a4, a2 = 1/4! + r a3, a1 = 1/3! + r a2 at the scales 2^73, 2^70, 2^68, 2^66, each within
-//    2.01 of its units (its coefficient's floor, its product's floor, and the earlier errors
-//    and r76's below 2^-76 entering times r or a coefficient below 2^-4.5), and g = r a1 at
-//    2^79 within 1 + 1.34 (from r76) + 2.01 2^13 2^-12.52 (from a1) + 2^-11 (the series' tail
-//    r^6/8! + ... < 2^-90.4) < 5.2 units of 2^-79. r g (r exact, the product short by < 2) and
-//    r/2 (a floor) make r h within 3 + 5.2 2^49 2^-12.52 < 2^38.86 units of 2^-128, and
-//    q = r + mul_hi(r, r h) is within 2 + 2 (from r) + 2^38.86 2^-12.52 < 2^26.34 of 2^-128,
-//    that is 2^25.34 units of 2^-127.
-//  - Y = T + mul_hi(T, q): |dY| < 5 + 2 * 2^25.34 + 2 + 5 * 2^-12 < 2^26.35 units of 2^-127;
-//    halving both terms into Q2.126 adds below 1 unit of 2^-126: err < 2^25.36 units of 2^-126.
-// The test uses 2^26: the fast result is rounded unless the exact value lies within about 2^-37
-// of its unit in the last place from a midpoint, about one argument in 2^36.
-bool exp_fast(const Parts& p, Bits& out) {
+// x = (4096 m + j) ln2/4096 + r with r next to [0, c), c = ln2/4096 < 2^-12.528, so
+// exp(x) = 2^m * 2^(j/4096) * exp(r), 2^(j/4096) = 2^(j1/64) 2^(j2/4096) from two 64-entry tables,
+// and exp(r) = 1 + q, q = r + r^2/2 + r^3 P, P = 1/3! + r/4! + r^2/5! + r^3/6!: the terms from
+// r^3 on are below 2^-40 and need only 64-bit fixed point, evaluated as (1/3! + r/4!) + r^2 (1/5! +
+// r/6!) so that only three products follow one another after r, and a fourth for their sum t
+// times the table's value T.
+// Error budget of the Q2.126 value y = T (1 + q) in [1, 2), in units of 2^-126:
+//  - r: X = x 2^139 is exact modulo 2^128 (|x| >= 2^-65 leaves its last bit at 2^11 or above),
+//    C = floor(c 2^139) < 2^126.47 and r = X - k C modulo 2^128 is exact for C, which stands for
+//    c by 1 unit of 2^-139 times |k| < 2^26.53: the computed r differs from x - k c by less than
+//    2^-112.4, and 0 <= r < C (checked), so the polynomial takes 0 <= r < c.
+//  - T = mul_hi(A, B), A and B the floors of values below 2 at 2^127: T* - T < 2 + 2 = 4.
+//  - The 64-bit part, from r76 = floor(r 2^76) < 2^63.47 (|r - r76 2^-76| < 2^-76): s2 = r76^2 at
+//    2^88 within 1; A = 1/3! + r/4! at 2^66 and B = 1/5! + r/6! at 2^70 each within 2.01 (its
+//    coefficient's floor, its product's floor, the constant's floor times r76 2^-78 < 2^-14);
+//    s3 = r^3 at 2^101 within 1 + 2^13 2^-12.528 (s2's error times r) < 2.39; P = A + s2 B at
+//    2^66 within 2.01 + 1 + 2^-25 (B's and s2's errors times s2 and B) < 3.02; t = s3 P at 2^103
+//    within 1 + 2.39 2^2 2^-2.58 (from s3, times P < 2^-2.58) + 3.02 2^37 2^-37.58 (from P,
+//    times r^3) < 4.63, all short of the polynomial in r76 2^-76. That polynomial differs from
+//    the one in r by less than its slope, below r^2/2 (1 + r) < 2^-26.05, times 2^-76:
+//    2^-102.05 = 1.94 units of 2^-103. The series' tail r^7/7! (1 + r/8 + ...) < 2^-100 (1 +
+//    2^-15.5) < 8.01 units of 2^-103. In all t falls short of r^3 (P + r^4/7! + ...) by less
+//    than 4.63 + 1.94 + 8.01 = 14.58 units of 2^-103.
+//  - r^2/2 at 2^139 from r's two words rh, rl: rh^2 2^-12 + rh rl 2^-75, each floored, short by
+//    less than 1 + 1 + rl^2 2^-140 < 2.01 units of 2^-139.
+//  - q = r + r^2/2 + t 2^-103: within 14.58 2^-103 + 2.01 2^-139 + 2^-112.47 1.0002 (r's error
+//    times the slope of q) < 2^-99.13.
+//  - y = T + floor(mul_hi(T, r + r^2/2) / 2^11) + floor(T63 t / 2^40), T63 = floor(T / 2^63) the
+//    top 64 bits of T: short by less than 4 (T, times 1 + q) + 2^-99.13 T 2^126 < 2^27.87 (q) +
+//    2^63 t 2^-103 < 2^22.83 (T63) + 2 2^-11 (mul_hi) + 2 (the floors) < 2^27.91 units of 2^-126
+//    (2^-98.09 relative). Twelve million arguments over the fast path's domain, a quarter of them
+//    next to multiples of c (r near 0 or c), came within 2^27.83 of the exact value.
+// The test uses 2^29: the fast result is rounded unless the exact value lies within about 2^-34
+// of its unit in the last place from a midpoint, about one argument in 2^33.
+constexpr u128 exp_err = one << 29;
+
+// C = floor(c 2^139), from the 192 bits of c 2^128. With 2 c 2^139 < 2^128 the r of a k one
+// too small, in [c, 2c), and of one too large, in [-c, 0) and so at 2^128 - c or above modulo
+// 2^128, both lie at or above C, apart from the r of the right k; x's sign tells which.
+constexpr u128 exp_c = static_cast<u128>(ln2_4096_q128.w2) << 75 |
+                       static_cast<u128>(ln2_4096_q128.w1) << 11 | ln2_4096_q128.w0 >> 53;
+
+// y = 2^(j/4096) exp(r) for x = (4096 m + j) c + r, as above; false where r falls out of its
+// range (a rounding of k c pushed it over an end), left to the slow method.
+[[gnu::always_inline]] inline bool exp_value(const Parts& p, Approx& a) {
   const int ex = p.biased - 16383;  // -65 <= ex <= 13
-  u128 big_x = static_cast<u128>(p.sig) << (ex + 65);
+  u128 big_x = static_cast<u128>(p.sig) << (ex + 76);
   if (p.neg) big_x = -big_x;
-  // k = floor(x / c), from x to 40 fraction bits times 4096/ln2 to 50: an estimate that may be
-  // one below, corrected with the exact r below.
+  // k = floor(x / c), from |x| to 40 fraction bits times 4096/ln2 to 50: for x > 0 an estimate
+  // that may be one below, for x < 0 (-floor(|x|/c) - 1, the complement) one above; the exact r
+  // below corrects it.
   constexpr u64 inv_c_q50 = 0x5c551d94ae0bf85dULL;  // floor(4096/ln2 2^50)
   const int shift = 23 - ex;
   const u64 x40 = shift < 64 ? p.sig >> shift : 0;
-  const i128 scaled = static_cast<i128>(static_cast<u128>(x40) * inv_c_q50);
-  auto k = static_cast<std::int64_t>((p.neg ? -scaled : scaled) >> 90);
-  const u128 c_int = static_cast<u128>(ln2_4096_q128.w2) << 64 | ln2_4096_q128.w1;
-  auto reduce = [&](std::int64_t kk) {
-    const i128 k_frac = (static_cast<i128>(kk) * static_cast<i128>(ln2_4096_q128.w0)) >> 64;
-    return big_x - static_cast<u128>(static_cast<i128>(kk)) * c_int - static_cast<u128>(k_frac);
+  const u64 k_abs = static_cast<u64>((static_cast<u128>(x40) * inv_c_q50) >> 90);
+  auto k = static_cast<std::int64_t>(p.neg ? ~k_abs : k_abs);
+  auto reduce = [&](std::int64_t kk) {  // k C modulo 2^128, in unsigned arithmetic
+    return big_x - static_cast<u128>(static_cast<i128>(kk)) * exp_c;
   };
   u128 r = reduce(k);
-  if (static_cast<i128>(r) < 0) {
-    --k;
+  if (r >= exp_c) {  // r in [c, 2c), or r < 0 wrapped to 2^128 - c or above
+    k += p.neg ? -1 : 1;
     r = reduce(k);
-  } else if (r >= c_int) {
-    ++k;
-    r = reduce(k);
+    if (r >= exp_c) return false;
   }
-  if (static_cast<i128>(r) < 0 || r >= c_int + 4) return false;
-  const int m = static_cast<int>(k >> 12);
-  const int j = static_cast<int>(k & 4095);
-  const u128 table = mul_q127(wide(exp2_coarse[j >> 6]), wide(exp2_fine[j & 63]));
-  // The scales of a4 ... a1 and g (above) keep each just below 2^64.
-  const u64 r76 = static_cast<u64>(r >> 52);
-  u64 a = inverse_factorial_at(6, 73) + mul_shift(r76, inverse_factorial_at(7, 76), 79);
-  a = inverse_factorial_at(5, 70) + mul_shift(r76, a, 79);
-  a = inverse_factorial_at(4, 68) + mul_shift(r76, a, 78);
-  a = inverse_factorial_at(3, 66) + mul_shift(r76, a, 78);
-  const u64 g = mul_shift(r76, a, 63);
-  const u128 rh = (r >> 1) + mul_shift(r, g, 79);
-  const u128 q = r + mul_hi(r, rh);
-  const u128 y = (table >> 1) + (mul_hi(table, q) >> 1);
-  return round_certain({y, one << 26, m, false}, out);
+  const u128 table = mul_hi(wide(exp2_coarse[(k >> 6) & 63]), wide(exp2_fine[k & 63]));
+  // The terms from r^3 on, at the scales of the budget above (each just below 2^64). r76 from
+  // the two words: as r >> 63 the compiler, knowing r < 2^127, multiplies its zero high word too.
+  const auto rh = static_cast<u64>(r >> 64), rl = static_cast<u64>(r);
+  const u64 r76 = rh << 1 | rl >> 63;
+  const u64 s2 = mul_shift(r76, r76, 64);
+  const u64 s3 = mul_shift(s2, r76, 63);
+  const u64 b = inverse_factorial_at(5, 70) + mul_shift(r76, inverse_factorial_at(6, 73), 79);
+  const u64 ab = inverse_factorial_at(3, 66) + mul_shift(r76, inverse_factorial_at(4, 68), 78);
+  const u64 t = mul_shift(s3, ab + mul_shift(s2, b, 92), 64);
+  const u128 half_square =
+      ((static_cast<u128>(rh) * rh) >> 12) + ((static_cast<u128>(rh) * rl) >> 75);
+  // y = T (1 + q) with q's 64-bit part t multiplied by T's top 64 bits on its own: one product
+  // after t, where the whole q would take a sum and three.
+  const auto table_top = static_cast<u64>(table >> 63);
+  a = {table + (mul_hi(table, r + half_square) >> 11) + ((static_cast<u128>(table_top) * t) >> 40),
+       exp_err, static_cast<int>(k >> 12), false};
+  return true;
+}
+
+[[gnu::always_inline]] inline bool exp_fast(const Parts& p, Bits& out) {
+  Approx a;
+  return exp_value(p, a) && round_certain(a, out);
 }
 
 // ---- log ----------------------------------------------------------------------------------------
@@ -920,20 +948,20 @@ real cos(real x) {
 
 real exp(real x) {
   const Parts p = parts(x);
+  // 2^-65 <= |x| < 2^13, all of the model's arguments, goes straight to the fast path, which is
+  // inlined at this one place (a call and its result through memory cost a tenth of it).
+  if (p.biased < 16383 - 65 || p.biased >= 16383 + 13) [[unlikely]] {
+    if (p.biased == 0x7fff) {
+      if (is_nan(p)) return x + x;
+      return p.neg ? 0.0L : x;
+    }
+    if (p.biased < 16383 - 65) return 1.0L + x;  // |x| < 2^-65: exp(x) rounds to 1
+    if (x > 11357.0L) return huge_value * huge_value;
+    if (x < -11400.0L) return tiny_value * tiny_value;
+    if (x < -11355.0L || x > 11356.0L) return slow::exp(x);
+  }
   Bits out;
-  // |x| < 2^13: the fast path's range, and all of the model's.
-  if (p.biased >= 16383 - 65 && p.biased < 16383 + 13) {
-    if (exp_fast(p, out)) return to_real(out);
-    return slow::exp(x);
-  }
-  if (p.biased == 0x7fff) {
-    if (is_nan(p)) return x + x;
-    return p.neg ? 0.0L : x;
-  }
-  if (p.biased < 16383 - 65) return 1.0L + x;  // |x| < 2^-65: exp(x) rounds to 1
-  if (x > 11357.0L) return huge_value * huge_value;
-  if (x < -11400.0L) return tiny_value * tiny_value;
-  if (x >= -11355.0L && x <= 11356.0L && exp_fast(p, out)) return to_real(out);
+  if (exp_fast(p, out)) return to_real(out);
   return slow::exp(x);
 }
 

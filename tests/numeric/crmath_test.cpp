@@ -263,6 +263,22 @@ TEST_F(Crmath, EdgesOfTheDomainAreCorrectlyRoundedByBothMethods) {
   }
 }
 
+// Next to multiples of ln2/4096, the exponential's reduction step, the first estimate of the
+// multiple is one off (half of these arguments) and the reduced argument lies at an end of its
+// range: near 0 or near the step.
+TEST_F(Crmath, ExpNextToMultiplesOfItsReductionStepIsCorrectlyRounded) {
+  constexpr real step = 0x1.62e42fefa39ef358p-13L;
+  constexpr real inf = std::numeric_limits<real>::infinity();
+  for (long k : {1L, 2L, 63L, 64L, 4095L, 4096L, 4097L, 123457L, 16777219L, 67000000L})
+    for (real sign : {1.0L, -1.0L}) {
+      real x = sign * (static_cast<real>(k) * step);
+      for (int i = 0; i < 3; ++i)
+        x = std::nextafter(x, -inf);
+      for (int i = 0; i < 7; ++i, x = std::nextafter(x, inf))
+        EXPECT_TRUE(same_bits(ours(Function::exp, x), correct(Function::exp, x))) << hex(x);
+    }
+}
+
 // The slow method is what decides when the fast path's rounding test cannot: called directly
 // it must give the correctly rounded value wherever it is asked.
 TEST_F(Crmath, TheSlowMethodOnItsOwnIsCorrectlyRounded) {
