@@ -492,7 +492,7 @@ inline u64 two_over_pi_bits(int i) {
   return i <= -63 ? 0 : two_over_pi[0] >> (1 - i);
 }
 
-TrigParts trig_parts(const Unpacked& u) {
+[[gnu::always_inline]] inline TrigParts trig_parts(const Unpacked& u) {
   const int i0 = u.e - 64;
   const u64 w2 = two_over_pi_bits(i0), w1 = two_over_pi_bits(i0 + 64),
             w0 = two_over_pi_bits(i0 + 128);
@@ -531,10 +531,24 @@ TrigParts trig_parts(const Unpacked& u) {
 
 constexpr u128 trig_err = one << 30;
 
-// The Q1.127 value v, exact within err units, with its sign, as a result.
+// The Q1.127 value v, exact within err units (err < 2^60), with its sign, as a result: Ziv's test
+// as in round_certain, on the words of v shifted left by its leading zeros lz, where the
+// significand is the high word and the midpoint between it and the next is at 2^63 in the low
+// word r. The exact value lies within e = err 2^lz of r; e < 2^62 keeps the midpoints next to
+// this one (at r = -2^62 below the binade, 2^64 + 2^63 above) out of reach, so none lies in the
+// interval when r > 2^63 + e or r < 2^63 - e. Values below 2^-63 need lz > 61 - 34 and fail.
 [[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
-  if (v <= err) return false;
-  return round_certain(normalized(v, err, -127, neg), out);
+  const u64 hi = static_cast<u64>(v >> 64), lo = static_cast<u64>(v);
+  const int lz = std::countl_zero(hi);
+  if (hi == 0 || lz > 61 - std::bit_width(static_cast<u64>(err))) return false;
+  const u64 sig = lz ? hi << lz | lo >> (64 - lz) : hi, r = lo << lz;
+  const u64 half = u64{1} << 63, e = static_cast<u64>(err) << lz;
+  if (!(r > half + e || r < half - e)) return false;
+  if (r < half)
+    out = make_bits(neg, -lz, sig);
+  else
+    out = sig == ~u64{0} ? make_bits(neg, 1 - lz, half) : make_bits(neg, -lz, sig + 1);
+  return true;
 }
 
 // Which of sin phi and cos phi gives sin or cos of the angle q pi/2 +- phi, and its sign,
@@ -573,24 +587,40 @@ struct TrigChoice {
 // grows and the test fails: there the results come from 2x's own reduction.
 constexpr u128 double_angle_err = 3 * (one << 30);
 
-// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction; valid
-// stays false when cos 2phi would come out negative (S over sin pi/4 by its error), where the
-// bound above does not hold.
-[[gnu::always_inline]] inline FixedAngle fixed_angle(const TrigParts& tp, u128 s, u128 c,
-                                                     bool x_neg) {
-  FixedAngle f;
+// b ? x : y, word by word: the compiler's form of the choice goes through the stack, and its
+// 16-byte reload waits for the two 8-byte stores to retire.
+[[gnu::always_inline]] inline u128 choose(bool b, u128 x, u128 y) {
+  const u64 m = -static_cast<u64>(b);
+  const u64 hi = (static_cast<u64>(x >> 64) & m) | (static_cast<u64>(y >> 64) & ~m);
+  const u64 lo = (static_cast<u64>(x) & m) | (static_cast<u64>(y) & ~m);
+  return static_cast<u128>(hi) << 64 | lo;
+}
+
+// v into a result's field as two 8-byte stores, for the same reason.
+[[gnu::always_inline]] inline void put(u128& to, u128 v) {
+  const u64 lo = static_cast<u64>(v), hi = static_cast<u64>(v >> 64);
+  std::memcpy(&to, &lo, sizeof lo);
+  std::memcpy(reinterpret_cast<unsigned char*>(&to) + sizeof lo, &hi, sizeof hi);
+}
+
+// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction, written
+// into f where the caller's result holds them (a copy of the record would reload its words as
+// they are being stored); valid stays false when cos 2phi would come out negative (S over
+// sin pi/4 by its error), where the bound above does not hold.
+[[gnu::always_inline]] inline void fixed_angle(const TrigParts& tp, bool x_neg, FixedAngle& f) {
+  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  // sin x takes sin phi in quadrants 0 and 2, cos x the other one.
   const TrigChoice for_sin = trig_choice(tp, true, x_neg), for_cos = trig_choice(tp, false, x_neg);
-  f.sin_x = for_sin.use_sin ? s : c;
+  put(f.sin_x, choose(for_sin.use_sin, s, c));
   f.sin_x_neg = for_sin.neg;
-  f.cos_x = for_cos.use_sin ? s : c;
+  put(f.cos_x, choose(for_sin.use_sin, c, s));
   f.cos_x_neg = for_cos.neg;
-  f.sin_2x = mul_hi(s, c) << 2;
+  put(f.sin_2x, mul_hi(s, c) << 2);
   f.sin_2x_neg = (((tp.q & 1) != 0) != tp.reflected) != x_neg;
   const u128 two_s2 = square_hi(s) << 2;
-  f.cos_2x = (one << 127) - two_s2;
+  put(f.cos_2x, (one << 127) - two_s2);
   f.cos_2x_neg = (tp.q & 1) != 0;
   f.valid = two_s2 < (one << 127);
-  return f;
 }
 
 // ---- cos(x - c), cos 2(x - c) from the values of x and c ----------------------------------------
@@ -1020,15 +1050,19 @@ bool double_apart(real x, const Parts& p) {
 
 AngleAndDouble sincos_and_double(real x) {
   const Parts p = parts(x);
+  AngleAndDouble r;
   if (double_apart(x, p)) {
     const SinCos at_x = sincos(x), at_2x = sincos(2.0L * x);
-    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos, {}};
+    r.sin_x = at_x.sin;
+    r.cos_x = at_x.cos;
+    r.sin_2x = at_2x.sin;
+    r.cos_2x = at_2x.cos;
+    return r;
   }
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
-  AngleAndDouble r;
-  r.fixed = f;
+  FixedAngle& f = r.fixed;
+  fixed_angle(tp, u.neg, f);
   Bits out;
   // The bits go to the result as integers (as in sincos).
   if (round_q127(f.sin_x, trig_err, f.sin_x_neg, out))
@@ -1055,7 +1089,8 @@ Cosines cos_and_double(real x) {
   if (double_apart(x, p)) return {cos(x), cos(2.0L * x)};
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
+  FixedAngle f;
+  fixed_angle(tp, u.neg, f);
   Cosines r;
   Bits out;
   if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))
