@@ -483,11 +483,13 @@ struct TrigParts {
               : tp.cos_a - mul_hi(tp.cos_a, tp.vers_rho) - mul_hi(tp.sin_a, tp.sin_rho);
 }
 
-// 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before.
-inline u64 two_over_pi_bits(int i) {
+// 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before;
+// the next word enters shifted in two steps, which give 0 for off = 0 (w + 1 stays within the
+// table for every exponent).
+[[gnu::always_inline]] inline u64 two_over_pi_bits(int i) {
   if (i >= 1) {
     const int w = (i - 1) >> 6, off = (i - 1) & 63;
-    return off ? two_over_pi[w] << off | two_over_pi[w + 1] >> (64 - off) : two_over_pi[w];
+    return two_over_pi[w] << off | (two_over_pi[w + 1] >> 1) >> (63 - off);
   }
   return i <= -63 ? 0 : two_over_pi[0] >> (1 - i);
 }
