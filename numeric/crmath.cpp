@@ -426,8 +426,10 @@ bool log_fast(const Parts& p, Bits& out) {
 // the quadrant moved on) the angle is phi = f pi/2 in [0, pi/4]; phi = a + rho with a = j pi/256
 // from a 65-entry table of sin a and cos a (Q1.127 floors S and C), and
 //   sin phi = S - S (1 - cos rho) + C sin rho,   cos phi = C - C (1 - cos rho) - S sin rho.
-// The rounding test needs about 2^-95, not 2^-127: with rho < pi/256 < 2^-6.34 only the first
-// two terms of each series take 128 bits, sin rho = rho - rho^3/6 + Ts and
+// The results need far less than 2^-127: with the bound below (about 2^-98) the rounding test
+// fails for about one result in 2^32 above 1/2 (2^(lz - 33) of those with lz leading zeros in
+// their Q1.127 high word), and then the slow method decides. With rho < pi/256 < 2^-6.34 only
+// the first two terms of each series take 128 bits, sin rho = rho - rho^3/6 + Ts and
 // 1 - cos rho = rho^2/2 - rho^4/24 + Tc, and the tails Ts = rho^5 (1/5! - z/7! + z^2 (1/9! -
 // z/11!)) < 2^-38.6 and Tc = z^3 (1/6! - z/8! + z^2 (1/10! - z/12!)) < 2^-47.5 (z = rho^2) come
 // from 64-bit fixed point, each product the high word of a 64 x 64 one. The series' remainders
@@ -451,7 +453,7 @@ bool log_fast(const Parts& p, Bits& out) {
 //  - sin phi and cos phi: the table's floor 1, the two mul_hi 2 + 2, the table's errors times
 //    sin rho and 1 - cos rho below 0.02, and S e_cos + C e_sin <= e_cos + e_sin; with rho's
 //    7.3 below E = 5.45e8 < 2^29.03 units of 2^-127, taken as 2^30. (Measured against MPFR over
-//    random arguments: up to 2^28.4.)
+//    random arguments: up to about 2^28.5.)
 
 // pi/12 2^127, as floor(floor(pi/2 2^127) / 6): short of it by less than 1.
 constexpr u128 pi_twelfth_q127 = wide(half_pi_q127) / 6;
@@ -538,7 +540,8 @@ constexpr u128 trig_err = one << 30;
 // significand is the high word and the midpoint between it and the next is at 2^63 in the low
 // word r. The exact value lies within e = err 2^lz of r; e < 2^62 keeps the midpoints next to
 // this one (at r = -2^62 below the binade, 2^64 + 2^63 above) out of reach, so none lies in the
-// interval when r > 2^63 + e or r < 2^63 - e. Values below 2^-63 need lz > 61 - 34 and fail.
+// interval when r > 2^63 + e or r < 2^63 - e. Values below 2^-63 (no high word), or too small
+// for their error, fail.
 [[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
   const u64 hi = static_cast<u64>(v >> 64), lo = static_cast<u64>(v);
   const int lz = std::countl_zero(hi);
