@@ -545,7 +545,7 @@ constexpr u128 trig_err = one << 30;
 [[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
   const u64 hi = static_cast<u64>(v >> 64), lo = static_cast<u64>(v);
   const int lz = std::countl_zero(hi);
-  if (hi == 0 || lz > 61 - std::bit_width(static_cast<u64>(err))) return false;
+  if (hi == 0 || lz > 61 - static_cast<int>(std::bit_width(static_cast<u64>(err)))) return false;
   const u64 sig = lz ? hi << lz | lo >> (64 - lz) : hi, r = lo << lz;
   const u64 half = u64{1} << 63, e = static_cast<u64>(err) << lz;
   if (!(r > half + e || r < half - e)) return false;
