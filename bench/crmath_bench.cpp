@@ -50,6 +50,10 @@ real cr_sincos(real x) {
   const crmath::SinCos sc = crmath::sincos(x);
   return sc.sin + sc.cos;
 }
+real cr_sincos_and_double(real x) {
+  const crmath::AngleAndDouble t = crmath::sincos_and_double(x);
+  return (t.sin_x + t.cos_x) + (t.sin_2x + t.cos_2x);
+}
 real c_sincos(real x) {
   real s, c;
   sincosl(x, &s, &c);
@@ -80,6 +84,22 @@ void BM_sincos_crmath(benchmark::State& b) {
 void BM_sincos_libc(benchmark::State& b) {
   run<c_sincos>(b, 0.0L, 180.0L);
 }
+void BM_sincos_and_double_crmath(benchmark::State& b) {
+  run<cr_sincos_and_double>(b, 0.0L, 180.0L);
+}
+// As the model calls it, each argument waiting for the previous result: the latency. The
+// previous result enters far below the argument's last place, so the arguments stay the same.
+void BM_sincos_and_double_chained_crmath(benchmark::State& bench) {
+  const auto xs = arguments(0.0L, 180.0L);
+  std::size_t i = 0;
+  real carry = 0.0L;
+  for (auto _ : bench) {
+    const crmath::AngleAndDouble t = crmath::sincos_and_double(xs[i] + carry);
+    carry = t.cos_2x * 0x1p-90L;
+    i = (i + 1) % count;
+  }
+  benchmark::DoNotOptimize(carry);
+}
 void BM_exp_crmath(benchmark::State& b) {
   run<crmath::exp>(b, -10.0L, 5.0L);
 }
@@ -106,6 +126,8 @@ BENCHMARK(BM_cos_crmath);
 BENCHMARK(BM_cos_libc);
 BENCHMARK(BM_sincos_crmath);
 BENCHMARK(BM_sincos_libc);
+BENCHMARK(BM_sincos_and_double_crmath);
+BENCHMARK(BM_sincos_and_double_chained_crmath);
 BENCHMARK(BM_exp_crmath);
 BENCHMARK(BM_exp_libc);
 BENCHMARK(BM_log_crmath);

@@ -470,43 +470,80 @@ inline u128 log_sum(u128 t, bool up) {
 // F = floor(y 2^126) mod 2^128 from the 192 bits of 2/pi that matter (the earlier ones give
 // multiples of 2^128, the later ones less than one unit): q = F >> 126 is the quadrant and
 // f = F mod 2^126 the fraction, within 2 units of 2^-126. With f reflected to at most 1/2 (and
-// the quadrant moved on) the angle is phi = f pi/2 in [0, pi/4]; phi = j pi/256 + rho from a
-// 65-entry table of sin and cos, and sin rho, cos rho by their Taylor series to rho^13 and rho^14
-// (remainders below 2^-135 for rho < pi/256).
-// Error budget, in units of 2^-127 of the Q1.127 results: rho (an exact floor) is within
-// 2 pi/2 + 1 < 4.2 units of 2^-126 = 8.4 of 2^-127; sin rho = (rho - mul_hi(rho, z hs)) / 2 is
-// within 8.4 + 1 + 0.1 + 0.5 (the polynomial's own mul_hi steps enter times rho z < 2^-19), cos rho
-// = 1 - mul_hi(z, hc) / 2 within 1 + 1.6 + 0.5 (its error from rho is times rho < 2^-6);
-// sin(a + rho) = S cos rho + C sin rho and cos(a + rho) = C cos rho - S sin rho add the tables'
-// 1 + 1 and two exact floors: below 10 + 3.1 + 2 + 2 < 17.2, taken as 24.
+// the quadrant moved on) the angle is phi = f pi/2 in [0, pi/4]; phi = a + rho with a = j pi/256
+// from a 65-entry table of sin a and cos a (Q1.127 floors S and C), and
+//   sin phi = S - S (1 - cos rho) + C sin rho,   cos phi = C - C (1 - cos rho) - S sin rho.
+// The results need far less than 2^-127: with the bound below (about 2^-98) the rounding test
+// fails for about one result in 2^32 above 1/2 (2^(lz - 33) of those with lz leading zeros in
+// their Q1.127 high word), and then the slow method decides. With rho < pi/256 < 2^-6.34 only
+// the first two terms of each series take 128 bits, sin rho = rho - rho^3/6 + Ts and
+// 1 - cos rho = rho^2/2 - rho^4/24 + Tc, and the tails Ts = rho^5 (1/5! - z/7! + z^2 (1/9! -
+// z/11!)) < 2^-38.6 and Tc = z^3 (1/6! - z/8! + z^2 (1/10! - z/12!)) < 2^-47.5 (z = rho^2) come
+// from 64-bit fixed point, each product the high word of a 64 x 64 one. The series' remainders
+// are below rho^13/13! < 2^-115.06 and rho^14/14! < 2^-125.2.
+// Error budget, absolute; a product of a and b with errors e_a, e_b is within
+// |a| e_b + |b| e_a + e_a e_b plus its truncation, bounded with the largest |a|, |b| at rho <
+// pi/256:
+//  - rho = mul_hi(8 g, pi/2 2^127) and the exact angle less a differ by below pi 2^-126 (f's 2
+//    units) + 2^-127 (mul_hi) + 2^-134 (the constant) < 7.3 units of 2^-127, and sin(a + rho),
+//    cos(a + rho) move by no more. The rest is counted against the exact functions of the
+//    computed rho.
+//  - 128 bits: z = rho^2 is short by below 2^-127 (square_hi), rho/6 within 2.02 2^-128 (mul_hi,
+//    the constant), rho^3/6 = mul_hi(rho/6, z) within 2^-126.99, rho^4/24 within 1.51 2^-128.
+//  - 64 bits: z76 = z 2^76 and rho70 = rho 2^70 are floors, within 2^-75.99 and 2^-70; zz88 is
+//    within 2 z 2^-76 + 2^-88 < 2^-86.8; the polynomial ps70 within 2^-67.8 and pc73 within
+//    2^-70.8 (a unit of the scale for each floor, the constants' floors times z and z^2);
+//    rho^5 = rho70 zz88 within 2^-92.3 and z^3 within 2^-98.5; Ts within 2^-97.98 and Tc within
+//    2^-106.9.
+//  - sin rho within 2^-97.98 + 2^-126.99 + 2^-115.06 < 5.44e8 units of 2^-127, 1 - cos rho
+//    within 1.07e6 units (Tc, z/2 and its floor, rho^4/24, the remainder).
+//  - sin phi and cos phi: the table's floor 1, the two mul_hi 2 + 2, the table's errors times
+//    sin rho and 1 - cos rho below 0.02, and S e_cos + C e_sin <= e_cos + e_sin; with rho's
+//    7.3 below E = 5.45e8 < 2^29.03 units of 2^-127, taken as 2^30. (Measured against MPFR over
+//    random arguments: up to about 2^28.5.)
 
-constexpr u128 sin_coefficient(int n) {
-  return inverse_factorial(n);
+// pi/12 2^127, as floor(floor(pi/2 2^127) / 6): short of it by less than 1.
+constexpr u128 pi_twelfth_q127 = wide(half_pi_q127) / 6;
+
+// a^2 / 2^128, short of the exact value by less than 2 (the low square left out, the middle
+// products' sum truncated).
+[[gnu::always_inline]] inline u128 square_hi(u128 a) {
+  const u64 a0 = static_cast<u64>(a), a1 = static_cast<u64>(a >> 64);
+  return static_cast<u128>(a1) * a1 + ((static_cast<u128>(a1) * a0) >> 63);
+}
+
+// The high word of a b, a and b 64-bit: at the scale 2^(p + q - 64) for scales 2^p and 2^q.
+[[gnu::always_inline]] inline u64 high(u64 a, u64 b) {
+  return mul_shift(a, b, 64);
 }
 
 struct TrigParts {
-  u128 sin_a, cos_a;      // Q1.127, of the table's angle a = j pi/256
-  u128 sin_rho, cos_rho;  // Q1.127, of rho = phi - a
-  unsigned q;             // the quadrant of |x|
-  bool reflected;         // the angle is q pi/2 - phi, not q pi/2 + phi
+  u128 sin_a, cos_a;  // Q1.127, of the table's angle a = j pi/256
+  u128 sin_rho;       // Q0.128, of rho = phi - a
+  u128 vers_rho;      // Q0.128, of 1 - cos rho
+  unsigned q;         // the quadrant of |x|
+  bool reflected;     // the angle is q pi/2 - phi, not q pi/2 + phi
 };
 
-// sin phi = sin a cos rho + cos a sin rho, or cos phi = cos a cos rho - sin a sin rho.
+// sin phi = sin a - sin a (1 - cos rho) + cos a sin rho, or
+// cos phi = cos a - cos a (1 - cos rho) - sin a sin rho.
 [[gnu::always_inline]] inline u128 sin_or_cos_phi(const TrigParts& tp, bool sine) {
-  return sine ? mul_q127(tp.sin_a, tp.cos_rho) + mul_q127(tp.cos_a, tp.sin_rho)
-              : mul_q127(tp.cos_a, tp.cos_rho) - mul_q127(tp.sin_a, tp.sin_rho);
+  return sine ? tp.sin_a - mul_hi(tp.sin_a, tp.vers_rho) + mul_hi(tp.cos_a, tp.sin_rho)
+              : tp.cos_a - mul_hi(tp.cos_a, tp.vers_rho) - mul_hi(tp.sin_a, tp.sin_rho);
 }
 
-// 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before.
-inline u64 two_over_pi_bits(int i) {
+// 64 bits of 2/pi from bit i on (bit 1 is the first after the binary point), zeros before;
+// the next word enters shifted in two steps, which give 0 for off = 0 (w + 1 stays within the
+// table for every exponent).
+[[gnu::always_inline]] inline u64 two_over_pi_bits(int i) {
   if (i >= 1) {
     const int w = (i - 1) >> 6, off = (i - 1) & 63;
-    return off ? two_over_pi[w] << off | two_over_pi[w + 1] >> (64 - off) : two_over_pi[w];
+    return two_over_pi[w] << off | (two_over_pi[w + 1] >> 1) >> (63 - off);
   }
   return i <= -63 ? 0 : two_over_pi[0] >> (1 - i);
 }
 
-TrigParts trig_parts(const Unpacked& u) {
+[[gnu::always_inline]] inline TrigParts trig_parts(const Unpacked& u) {
   const int i0 = u.e - 64;
   const u64 w2 = two_over_pi_bits(i0), w1 = two_over_pi_bits(i0 + 64),
             w0 = two_over_pi_bits(i0 + 128);
@@ -519,36 +556,51 @@ TrigParts trig_parts(const Unpacked& u) {
     f = (one << 126) - f;
     q = (q + 1) & 3;
   }
-  const int j = static_cast<int>(f >> 119);  // 0 ... 64
-  const u128 g = f - (static_cast<u128>(j) << 119);
-  const U256 pg = mul_full(g, wide(half_pi_q127));  // value pg 2^-253
-  const u128 rho = pg.hi << 3 | pg.lo >> 125;       // Q0.128
-  const u128 z = mul_hi(rho, rho);
-  // The terms from rho^9 (sine) and rho^8 (cosine) on at 64 bits, from z76 = z 2^76 < 2^63.3:
-  // their errors, below 2^-79, enter the results times z^3 < 2^-38.
-  const u64 z76 = static_cast<u64>(z >> 52);
-  u64 hs64 = inverse_factorial_at(11, 89) - mul_shift(z76, inverse_factorial_at(13, 96), 83);
-  hs64 = inverse_factorial_at(9, 82) - mul_shift(z76, hs64, 83);
-  u128 hs = sin_coefficient(7) - mul_shift(z, hs64, 82);
-  for (int n = 5; n >= 3; n -= 2)
-    hs = sin_coefficient(n) - mul_hi(z, hs);
-  const u128 sin_rho = (rho - mul_hi(rho, mul_hi(z, hs))) >> 1;  // Q1.127
-  u64 hc64 = inverse_factorial_at(12, 92) - mul_shift(z76, inverse_factorial_at(14, 100), 84);
-  hc64 = inverse_factorial_at(10, 85) - mul_shift(z76, hc64, 83);
-  hc64 = inverse_factorial_at(8, 79) - mul_shift(z76, hc64, 82);
-  u128 hc = sin_coefficient(6) - mul_shift(z, hc64, 79);
-  hc = sin_coefficient(4) - mul_hi(z, hc);
-  hc = (one << 127) - mul_hi(z, hc);
-  const u128 cos_rho = (one << 127) - (mul_hi(z, hc) >> 1);  // Q1.127
-  return {wide(sin_step[j][0]), wide(sin_step[j][1]), sin_rho, cos_rho, q, reflected};
+  const int j = static_cast<int>(f >> 119);                  // 0 ... 64
+  const u128 g8 = (f - (static_cast<u128>(j) << 119)) << 3;  // below 2^122
+  const u128 rho = mul_hi(g8, wide(half_pi_q127));           // Q0.128
+  const u128 rho6 = mul_hi(g8, pi_twelfth_q127);             // rho/6, Q0.128
+  const u128 z = square_hi(rho);                             // rho^2, Q0.128
+  const u128 cube6 = mul_hi(rho6, z);                        // rho^3/6, Q0.128
+  const u128 fourth24 = mul_hi(cube6, rho) >> 2;             // rho^4/24, Q0.128
+  // The tails at 64 bits, from z 2^76 < 2^63.3 and rho 2^70 < 2^63.7 (scales in the names).
+  const u64 z76 = static_cast<u64>(z >> 52), rho70 = static_cast<u64>(rho >> 58);
+  const u64 zz88 = high(z76, z76);
+  // Ts = rho z^2 (1/5! - z/7! + z^2 (1/9! - z/11!)), Tc = z^3 (1/6! - z/8! + z^2 (1/10! - z/12!)).
+  const u64 ps70 =
+      inverse_factorial_at(5, 70) - high(z76, inverse_factorial_at(7, 58)) +
+      high(zz88, inverse_factorial_at(9, 46) - high(z76, inverse_factorial_at(11, 34)));
+  const u64 pc73 =
+      inverse_factorial_at(6, 73) - high(z76, inverse_factorial_at(8, 61)) +
+      high(zz88, inverse_factorial_at(10, 49) - high(z76, inverse_factorial_at(12, 37)));
+  const u64 ts100 = high(high(rho70, zz88), ps70);
+  const u64 tc109 = high(high(z76, zz88), pc73);
+  const u128 sin_rho = rho - cube6 + (static_cast<u128>(ts100) << 28);
+  const u128 vers_rho = (z >> 1) - fourth24 + (static_cast<u128>(tc109) << 19);
+  return {wide(sin_step[j][0]), wide(sin_step[j][1]), sin_rho, vers_rho, q, reflected};
 }
 
-constexpr u128 trig_err = 24;
+constexpr u128 trig_err = one << 30;
 
-// The Q1.127 value v, exact within err units, with its sign, as a result.
+// The Q1.127 value v, exact within err units (err < 2^60), with its sign, as a result: Ziv's test
+// as in round_certain, on the words of v shifted left by its leading zeros lz, where the
+// significand is the high word and the midpoint between it and the next is at 2^63 in the low
+// word r. The exact value lies within e = err 2^lz of r; e < 2^62 keeps the midpoints next to
+// this one (at r = -2^62 below the binade, 2^64 + 2^63 above) out of reach, so none lies in the
+// interval when r > 2^63 + e or r < 2^63 - e. Values below 2^-63 (no high word), or too small
+// for their error, fail.
 [[gnu::always_inline]] inline bool round_q127(u128 v, u128 err, bool neg, Bits& out) {
-  if (v <= err) return false;
-  return round_certain(normalized(v, err, -127, neg), out);
+  const u64 hi = static_cast<u64>(v >> 64), lo = static_cast<u64>(v);
+  const int lz = std::countl_zero(hi);
+  if (hi == 0 || lz > 61 - static_cast<int>(std::bit_width(static_cast<u64>(err)))) return false;
+  const u64 sig = lz ? hi << lz | lo >> (64 - lz) : hi, r = lo << lz;
+  const u64 half = u64{1} << 63, e = static_cast<u64>(err) << lz;
+  if (!(r > half + e || r < half - e)) return false;
+  if (r < half)
+    out = make_bits(neg, -lz, sig);
+  else
+    out = sig == ~u64{0} ? make_bits(neg, 1 - lz, half) : make_bits(neg, -lz, sig + 1);
+  return true;
 }
 
 // Which of sin phi and cos phi gives sin or cos of the angle q pi/2 +- phi, and its sign,
@@ -579,42 +631,59 @@ struct TrigChoice {
 // For a normal x below the largest binade, 2x is exact and 2|x| = q pi + 2 (+-phi), so
 // sin 2|x| = (-1)^q (+-sin 2phi) and cos 2|x| = (-1)^q cos 2phi, with 2phi in [0, pi/2]:
 // sin 2phi = 2 S C and cos 2phi = 1 - 2 S^2 from the Q1.127 values S, C of sin phi and cos phi
-// (each within E < 17.2 units of 2^-127 of the exact value at the exact phi, above).
+// (each within E < 5.45e8 units of 2^-127 of the exact value at the exact phi, above).
 // Error budget, in units of 2^-127: |2 S C - 2 s c| <= 2 E (s + c) + 2 E^2 2^-127 <= 2 E sqrt 2
-// + 2^-118 < 48.7, and |2 S^2 - 2 s^2| <= 4 E s + 2^-118 < 48.7 (s <= sin pi/4 + 2^-120); the
-// floor of each product, doubled, adds 2: below 50.7, taken as 64. Near the zeros of sin 2x and
-// cos 2x the relative bound grows and the test fails: there the results come from 2x's own
-// reduction.
-constexpr u128 double_angle_err = 64;
+// + 2^-67 < 1.5415e9, and |2 S^2 - 2 s^2| <= 4 E s + 2^-67 < 1.5415e9 (s <= sin pi/4 + 2^-120);
+// each product is a mul_hi, short by below 2 units of 2^-125: 8 more, below 1.5416e9 < 2^30.53,
+// taken as 3 2^30. Near the zeros of sin 2x and cos 2x the relative bound
+// grows and the test fails: there the results come from 2x's own reduction.
+constexpr u128 double_angle_err = 3 * (one << 30);
 
-// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction; valid
-// stays false when cos 2phi would come out negative (S over sin pi/4 by its error), where the
-// bound above does not hold.
-[[gnu::always_inline]] inline FixedAngle fixed_angle(const TrigParts& tp, u128 s, u128 c,
-                                                     bool x_neg) {
-  FixedAngle f;
+// b ? x : y, word by word: the compiler's form of the choice goes through the stack, and its
+// 16-byte reload waits for the two 8-byte stores to retire.
+[[gnu::always_inline]] inline u128 choose(bool b, u128 x, u128 y) {
+  const u64 m = -static_cast<u64>(b);
+  const u64 hi = (static_cast<u64>(x >> 64) & m) | (static_cast<u64>(y >> 64) & ~m);
+  const u64 lo = (static_cast<u64>(x) & m) | (static_cast<u64>(y) & ~m);
+  return static_cast<u128>(hi) << 64 | lo;
+}
+
+// v into a result's field as two 8-byte stores, for the same reason.
+[[gnu::always_inline]] inline void put(u128& to, u128 v) {
+  const u64 lo = static_cast<u64>(v), hi = static_cast<u64>(v >> 64);
+  std::memcpy(&to, &lo, sizeof lo);
+  std::memcpy(reinterpret_cast<unsigned char*>(&to) + sizeof lo, &hi, sizeof hi);
+}
+
+// The signed fixed-point values of sin x, cos x, sin 2x and cos 2x from x's reduction, written
+// into f where the caller's result holds them (a copy of the record would reload its words as
+// they are being stored); valid stays false when cos 2phi would come out negative (S over
+// sin pi/4 by its error), where the bound above does not hold.
+[[gnu::always_inline]] inline void fixed_angle(const TrigParts& tp, bool x_neg, FixedAngle& f) {
+  const u128 s = sin_or_cos_phi(tp, true), c = sin_or_cos_phi(tp, false);
+  // sin x takes sin phi in quadrants 0 and 2, cos x the other one.
   const TrigChoice for_sin = trig_choice(tp, true, x_neg), for_cos = trig_choice(tp, false, x_neg);
-  f.sin_x = for_sin.use_sin ? s : c;
+  put(f.sin_x, choose(for_sin.use_sin, s, c));
   f.sin_x_neg = for_sin.neg;
-  f.cos_x = for_cos.use_sin ? s : c;
+  put(f.cos_x, choose(for_sin.use_sin, c, s));
   f.cos_x_neg = for_cos.neg;
-  f.sin_2x = mul_q127(s, c) << 1;
+  put(f.sin_2x, mul_hi(s, c) << 2);
   f.sin_2x_neg = (((tp.q & 1) != 0) != tp.reflected) != x_neg;
-  const u128 two_s2 = mul_q127(s, s) << 1;
-  f.cos_2x = (one << 127) - two_s2;
+  const u128 two_s2 = square_hi(s) << 2;
+  put(f.cos_2x, (one << 127) - two_s2);
   f.cos_2x_neg = (tp.q & 1) != 0;
   f.valid = two_s2 < (one << 127);
-  return f;
 }
 
 // ---- cos(x - c), cos 2(x - c) from the values of x and c ----------------------------------------
 //
 // cos(x - c) = cos x cos c + sin x sin c and cos 2(x - c) = cos 2x cos 2c + sin 2x sin 2c, with
 // x - c exact. With a, b the exact cosine and sine, A, B their values within E, P, Q those of c
-// within E: |A P + B Q - (a p + b q)| <= E (|P| + |Q|) + E (|a| + |b|) <= 2 sqrt 2 E + 2^-118,
-// plus below 2 for the two floors: for the single angle (E < 17.2) below 50.7, taken as 64; for
-// the double angle (E < 50.7) below 145.5, taken as 192.
-constexpr u128 difference_err = 64, double_difference_err = 192;
+// within E: |A P + B Q - (a p + b q)| <= E (|P| + |Q|) + E (|a| + |b|) <= 2 sqrt 2 E + 2 E^2,
+// plus below 8 for the two products (each a mul_hi short by below 2 units of 2^-126): for the
+// single angle (E < 5.45e8) below 1.5416e9 < 2^30.53, taken as 3 2^30; for the double angle
+// (E < 1.5416e9) below 4.361e9 < 2^32.03, taken as 2^33.
+constexpr u128 difference_err = 3 * (one << 30), double_difference_err = one << 33;
 
 struct Signed {
   u128 mag;
@@ -624,7 +693,7 @@ struct Signed {
 // its small error.
 [[gnu::always_inline]] inline Signed sum_of_products(u128 a, bool a_neg, u128 b, bool b_neg, u128 c,
                                                      bool c_neg, u128 d, bool d_neg) {
-  const u128 p = mul_q127(a, b), q = mul_q127(c, d);
+  const u128 p = mul_hi(a, b) << 1, q = mul_hi(c, d) << 1;
   const bool p_neg = a_neg != b_neg, q_neg = c_neg != d_neg;
   if (p_neg == q_neg) return {p + q, p_neg};
   return p >= q ? Signed{p - q, p_neg} : Signed{q - p, q_neg};
@@ -1035,15 +1104,19 @@ bool double_apart(real x, const Parts& p) {
 
 AngleAndDouble sincos_and_double(real x) {
   const Parts p = parts(x);
+  AngleAndDouble r;
   if (double_apart(x, p)) {
     const SinCos at_x = sincos(x), at_2x = sincos(2.0L * x);
-    return {at_x.sin, at_x.cos, at_2x.sin, at_2x.cos, {}};
+    r.sin_x = at_x.sin;
+    r.cos_x = at_x.cos;
+    r.sin_2x = at_2x.sin;
+    r.cos_2x = at_2x.cos;
+    return r;
   }
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
-  AngleAndDouble r;
-  r.fixed = f;
+  FixedAngle& f = r.fixed;
+  fixed_angle(tp, u.neg, f);
   Bits out;
   // The bits go to the result as integers (as in sincos).
   if (round_q127(f.sin_x, trig_err, f.sin_x_neg, out))
@@ -1070,7 +1143,8 @@ Cosines cos_and_double(real x) {
   if (double_apart(x, p)) return {cos(x), cos(2.0L * x)};
   const Unpacked u = unpack(p);
   const TrigParts tp = trig_parts(u);
-  const FixedAngle f = fixed_angle(tp, sin_or_cos_phi(tp, true), sin_or_cos_phi(tp, false), u.neg);
+  FixedAngle f;
+  fixed_angle(tp, u.neg, f);
   Cosines r;
   Bits out;
   if (round_q127(f.cos_x, trig_err, f.cos_x_neg, out))

@@ -23,9 +23,9 @@ struct SinCos {
 SinCos sincos(real x);  // the bits of sin(x) and cos(x), from one argument reduction
 
 // The fixed-point values behind sincos_and_double: |sin x|, |cos x|, |sin 2x| and |cos 2x| in
-// units of 2^-127, with their signs; those of x within 17.2 units of the exact value and those
-// of 2x within 50.7 (the bounds are proven in crmath.cpp). The values of two angles give those
-// of their difference by angle addition (cos_and_double_of_difference).
+// units of 2^-127, with their signs; those of x within 5.45e8 units (below 2^-97.9) of the exact
+// value and those of 2x within 1.5416e9 (the bounds are proven in crmath.cpp). The values of two
+// angles give those of their difference by angle addition (cos_and_double_of_difference).
 struct FixedAngle {
   __extension__ unsigned __int128 sin_x = 0, cos_x = 0, sin_2x = 0, cos_2x = 0;
   bool sin_x_neg = false, cos_x_neg = false, sin_2x_neg = false, cos_2x_neg = false;

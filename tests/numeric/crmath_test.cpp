@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +83,53 @@ TEST_F(Crmath, SincosGivesTheBitsOfSinAndCos) {
     ASSERT_TRUE(same_bits(sc.sin, crmath::sin(x))) << hex(x);
     ASSERT_TRUE(same_bits(sc.cos, crmath::cos(x))) << hex(x);
   }
+}
+
+// The fixed-point values behind sincos_and_double within the bounds their rounding tests take
+// as proven (in units of 2^-127: 5.45e8 for x, 1.5416e9 for 2x), against MPFR; the sample
+// includes angles just below the table's steps j pi/256, where the series' tails are largest.
+TEST_F(Crmath, TheFixedValuesLieWithinTheirProvenBounds) {
+  std::mt19937_64 gen(23);
+  std::vector<real> xs;
+  for (int i = 0; i < 20000; ++i)
+    xs.push_back((i & 1) ? domain_argument(Function::sin, gen)
+                         : model_argument(Function::sin, gen));
+  const real step = 0x1.921fb54442d18469898cc51701b8p-7L;  // pi/256
+  for (int j = 1; j <= 64; ++j)
+    xs.push_back(j * step - 0x1p-40L);
+  mpfr_t a, exact, got;
+  mpfr_inits2(256, a, exact, got, static_cast<mpfr_ptr>(nullptr));
+  auto error = [&](auto v, bool neg, bool sine) {  // in units of 2^-127
+    mpfr_set_ui(got, static_cast<unsigned long>(v >> 64), MPFR_RNDN);
+    mpfr_mul_2ui(got, got, 64, MPFR_RNDN);
+    mpfr_add_ui(got, got, static_cast<unsigned long>(v & ~0ULL), MPFR_RNDN);
+    if (neg) mpfr_neg(got, got, MPFR_RNDN);
+    if (sine)
+      mpfr_sin(exact, a, MPFR_RNDN);
+    else
+      mpfr_cos(exact, a, MPFR_RNDN);
+    mpfr_mul_2ui(exact, exact, 127, MPFR_RNDN);
+    mpfr_sub(got, got, exact, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(got, MPFR_RNDN));
+  };
+  double worst_x = 0.0, worst_2x = 0.0;
+  for (const real x : xs) {
+    SCOPED_TRACE(hex(x));
+    const crmath::FixedAngle f = crmath::sincos_and_double(x).fixed;
+    if (!f.valid) continue;  // special values, and 2x next to an odd multiple of pi/2
+    mpfr_set_ld(a, x, MPFR_RNDN);
+    worst_x =
+        std::max({worst_x, error(f.sin_x, f.sin_x_neg, true), error(f.cos_x, f.cos_x_neg, false)});
+    mpfr_mul_2ui(a, a, 1, MPFR_RNDN);
+    worst_2x = std::max(
+        {worst_2x, error(f.sin_2x, f.sin_2x_neg, true), error(f.cos_2x, f.cos_2x_neg, false)});
+    ASSERT_LT(worst_x, 5.45e8);
+    ASSERT_LT(worst_2x, 1.5416e9);
+  }
+  mpfr_clears(a, exact, got, static_cast<mpfr_ptr>(nullptr));
+  // The bounds are not far off either: the sample comes within a factor 4 of them.
+  EXPECT_GT(worst_x, 5.45e8 / 4);
+  EXPECT_GT(worst_2x, 1.5416e9 / 4);
 }
 
 // Where 2x is taken from the reduction of x, and at the edges where it is not: next to the zeros
