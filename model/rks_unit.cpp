@@ -25,22 +25,23 @@ RealBits input_bits(Enum e) {
   return RealBits{static_cast<std::uint64_t>(e), 0};
 }
 
-// What an evaluation reads, as the bits it reads: compared as integers, so that no x87 load is
-// spent on it.
-std::array<RealBits, evaluation_input_count> evaluation_inputs(const Model& m) {
-  std::array<RealBits, evaluation_input_count> bits;
-  std::size_t i = 0;
-  visit_evaluation_inputs(m, [&bits, &i](const auto& x) { bits[i++] = input_bits(x); });
-  return bits;
-}
-
+// What an evaluation reads is compared and kept as the bits it reads: as integers, so that no
+// x87 load is spent on it, and in place, without an array built for each comparison.
 bool unchanged_since_last_evaluation(const Model& m) {
-  return m.last_evaluation.valid && evaluation_inputs(m) == m.last_evaluation.inputs;
+  if (!m.last_evaluation.valid) return false;
+  std::size_t i = 0;
+  bool same = true;
+  visit_evaluation_inputs(m, [&m, &i, &same](const auto& x) {
+    same &= input_bits(x) == m.last_evaluation.inputs[i++];
+  });
+  return same;
 }
 
 // Only an evaluation that raised no fault is remembered.
 void remember_evaluation(Model& m) {
-  m.last_evaluation.inputs = evaluation_inputs(m);
+  std::size_t i = 0;
+  visit_evaluation_inputs(
+      m, [&m, &i](const auto& x) { m.last_evaluation.inputs[i++] = input_bits(x); });
   m.last_evaluation.dstate = m.dstate;
   m.last_evaluation.intake_open = intake_valve_area(m) > 0.0L;
   m.last_evaluation.valid = true;
