@@ -66,9 +66,18 @@ std::string face_key(const ChartFont& font) {
 }  // namespace
 
 const ChartTextCache::Face& ChartTextCache::face(const ChartFont& font) {
+  // A layout measures text after text in one face: the last one found is found again without
+  // a key made and hashed.
+  if (last_face_ != nullptr && last_font_ == font) return *last_face_;
   const std::string key = face_key(font);
-  if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
+  if (const auto found = faces_.find(key); found != faces_.end()) {
+    last_font_ = font;
+    last_face_ = &found->second;
+    return found->second;
+  }
   Face& f = faces_[key];
+  last_font_ = font;
+  last_face_ = &f;
   f.font = chart_qfont(font, dpi_);
   // Measured as a device of that resolution draws it: an image of its dots per metre.
   QImage device(1, 1, QImage::Format_ARGB32);
@@ -80,14 +89,21 @@ const ChartTextCache::Face& ChartTextCache::face(const ChartFont& font) {
 }
 
 ChartTextCache::Shaped& ChartTextCache::shaped(const ChartFont& font, std::string_view text) {
-  std::string key = face_key(font) + '\x1f';
-  key += text;
-  if (const auto found = texts_.find(key); found != texts_.end()) return found->second;
+  // The key in a buffer of its own, which keeps its room from text to text.
+  key_.clear();
+  if (last_key_font_ != font) {
+    last_key_ = face_key(font);
+    last_key_font_ = font;
+  }
+  key_ += last_key_;
+  key_ += '\x1f';
+  key_ += text;
+  if (const auto found = texts_.find(key_); found != texts_.end()) return found->second;
   // Tick labels come and go with the ranges: a cache that outgrows a few charts' worth of texts
   // starts again.
   if (texts_.size() > 500) texts_.clear();
   const Face& f = face(font);
-  Shaped& s = texts_[key];
+  Shaped& s = texts_[key_];
   s.text.setText(text_of(text));
   s.text.setTextFormat(Qt::PlainText);
   s.width = f.metrics.horizontalAdvance(s.text.text());
@@ -99,8 +115,9 @@ ChartTextCache::Shaped& ChartTextCache::shaped(const ChartFont& font, std::strin
 }
 
 TextMetrics ChartTextCache::measure(const ChartFont& font, std::string_view text) {
+  const double width = shaped(font, text).width;
   const Face& f = face(font);
-  return TextMetrics{shaped(font, text).width, f.metrics.ascent(), f.metrics.descent()};
+  return TextMetrics{width, f.metrics.ascent(), f.metrics.descent()};
 }
 
 const QStaticText& ChartTextCache::text(const ChartFont& font, std::string_view text) {
