@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric/number_text.h"
 #include "run/run_driver.h"
 #include "tests/support/station_names.h"
 #include "variants/variants.h"
@@ -248,6 +249,55 @@ TEST_P(Laptop, ALaterResponsesLineIsWhereTheListWouldLayItOut) {
   expect_as_laid_out();
   form.Button1->click();
   expect_as_laid_out();
+}
+
+// A chart repainted only where a new curve changed it shows what a repaint of the whole chart
+// shows, pixel for pixel, at every scale: new axes with labels of other widths (the plot moves),
+// other decimals and signs, a curve moved on the same axes, the curve taken away, and back.
+TEST_P(Laptop, ARepaintOfWhatChangedShowsWhatAWholeOneShows) {
+  const Variant& v = GetParam();
+  const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 120.0;
+  ChartWidget chart(station_chart(v, NumberFormat{','}), scale);
+  chart.resize(px(721), px(377));
+  chart.show();
+  QApplication::processEvents();
+  const auto on_screen = [&] { return chart.screen()->grabWindow(chart.winId()).toImage(); };
+  const auto curve = [](double duration, double low, double high, double phase) {
+    std::vector<ChartPoint> points;
+    for (int i = 0; i <= 600; ++i) {
+      const double t = duration * i / 600;
+      points.push_back({t, low + (high - low) * (0.5 + 0.5 * std::sin(40 * t / duration + phase))});
+    }
+    return points;
+  };
+  const struct {
+    const char* what;
+    std::vector<ChartPoint> points;
+  } steps[] = {
+      {"a curve", curve(0.14, 0, 4300, 0)},
+      {"narrower labels", curve(0.14, 0, 430, 0)},
+      {"signs and decimals", curve(0.3, -1, 1, 0)},
+      {"moved on the same axes", curve(0.3, -1, 1, 0.3)},
+      {"taken away", {}},
+      {"back", curve(0.14, 0, 4300, 0)},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ChartBounds b{0, 1, 0, 1};
+    if (!step.points.empty()) {
+      b = ChartBounds{step.points.front().x, step.points.back().x, step.points.front().y,
+                      step.points.front().y};
+      for (const ChartPoint& q : step.points) {
+        b.min_y = std::min(b.min_y, q.y);
+        b.max_y = std::max(b.max_y, q.y);
+      }
+    }
+    chart.set_curve(step.points, readable_chart_axes(b));
+    QApplication::processEvents();
+    const QImage shown = on_screen();
+    chart.repaint();
+    EXPECT_TRUE(on_screen() == shown);
+  }
 }
 
 // In the picture of the window, each of the list's four borders has frame-dark pixels where the

@@ -76,7 +76,7 @@ class ChartTextCache {
 };
 
 // Paints `drawing` from the painter's origin with the faces of `cache`; with `only`, only what
-// lies there is needed (texts anchored elsewhere are left out).
+// lies there is needed (what reaches no pixel of it is left out).
 void paint_chart(QPainter& painter, const ChartDrawing& drawing, ChartTextCache& cache,
                  const QRectF& only = QRectF());
 
@@ -136,6 +136,8 @@ class ChartWidget : public QWidget {
  private:
   friend class ChartSeries;
   void changed();
+  // Where the pixels of `now` may differ from those of `shown`, laid out on the same size.
+  QRect changed_area(const ChartDrawing& shown, const ChartDrawing& now);
 
   ChartDescription chart_;
   double scale_;
