@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     const std::string factor =
         motorlab::format_real(default_factor * (1 + (i + 1) / 1000.0L), comma);
     form.Edit1->setText(QString::fromStdString(factor));
+    // The field shows what is typed as it is typed, before Start: its repaint is no part of the
+    // run.
+    QApplication::processEvents();
     QElapsedTimer t;
     t.start();
     form.Button1Click();

@@ -1,11 +1,13 @@
 // The window on the screens it meets: the whole response in the list at 100 to 200 %, the
-// list's frame whole at fractional scales, the window inside the screen's free area.
+// list's frame whole at fractional scales, the window inside the screen's free area; the chart's
+// texts measured alike however they are asked for.
 //
 // Laptop cases run on a 1366 by 768 screen at 100, 125, 150 and 200 %, SmallScreen ones on one of
 // 640 by 520, the rest on a desktop screen (window_tests.cmake).
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,12 +17,15 @@
 #include <QStyle>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "numeric/number_text.h"
 #include "run/run_driver.h"
 #include "tests/support/station_names.h"
 #include "variants/variants.h"
 #include "window/qt/Unit1.h"
+#include "window/qt/chart_widget.h"
 #include "window/qt/journal.h"
 
 namespace motorlab {
@@ -146,6 +151,37 @@ TEST(WithoutLevelRuns, DropsOnlyPointsLevelWithBothNeighbours) {
   }
 }
 
+// A chart's texts measured in turn in several faces, and again once the cache has moved, as each
+// measures alone; the laid out text is the one asked for.
+TEST(ChartTextCache, TextsInTurnInSeveralFacesMeasureAsAlone) {
+  const ChartFont title{"Arial", 17, false}, label{"Arial", 13, false}, bold{"Arial", 13, true};
+  const struct {
+    const ChartFont* font;
+    std::string text;
+  } texts[] = {{&title, "Давление в цилиндре"},
+               {&label, "0,25"},
+               {&bold, "0,25"},
+               {&label, "0,5"},
+               {&title, "0,25"},
+               {&bold, "Время, с"}};
+  ChartTextCache cache(96);
+  const auto expect_as_alone = [](ChartTextCache& c, const ChartFont& font, const std::string& t) {
+    SCOPED_TRACE(t + (font.bold ? " bold" : "") + " " + std::to_string(font.pixel_size));
+    const TextMetrics m = c.measure(font, t), alone = measure_chart_text(font, t, 96);
+    EXPECT_EQ(m.width, alone.width);
+    EXPECT_EQ(m.ascent, alone.ascent);
+    EXPECT_EQ(m.descent, alone.descent);
+    EXPECT_EQ(c.text(font, t).text(), QString::fromStdString(t));
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& t : texts)
+      expect_as_alone(cache, *t.font, t.text);
+  }
+  ChartTextCache moved = std::move(cache);
+  for (const auto& t : texts)
+    expect_as_alone(moved, *t.font, t.text);
+}
+
 // --- A laptop screen at 100, 125, 150 and 200 % ----------------------------------------------
 
 class Laptop : public ::testing::TestWithParam<Variant> {};
@@ -182,6 +218,86 @@ TEST_P(Laptop, TheListShowsTheWholeResponse) {
   // still left of the chart's right edge.
   EXPECT_LE((form.ListBox1->pos() - QPoint(px(552), px(40))).manhattanLength(), 6);
   EXPECT_LE(form.ListBox1->geometry().right(), form.Chart1->geometry().right());
+}
+
+// The line of a later run, whose size the window gives the list, lies where the list's delegate
+// would put it and looks the same, at every scale and after the list's face has changed.
+TEST_P(Laptop, ALaterResponsesLineIsWhereTheListWouldLayItOut) {
+  TForm1 form(GetParam(), comma_locale);
+  form.report_error = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+  form.show();
+  QListWidget* list = form.ListBox1;
+  const auto expect_as_laid_out = [&] {
+    ASSERT_EQ(list->count(), 1);
+    QListWidgetItem* line = list->item(0);
+    QApplication::processEvents();
+    const QRect given = list->visualItemRect(line);
+    const QImage shown = list->grab().toImage();
+    line->setData(Qt::SizeHintRole, QVariant());  // measured by the delegate instead
+    list->doItemsLayout();
+    QApplication::processEvents();
+    EXPECT_EQ(list->visualItemRect(line), given);
+    EXPECT_TRUE(list->grab().toImage() == shown);
+  };
+  form.Button1->click();  // measured by the delegate
+  form.Button1->click();
+  expect_as_laid_out();
+  QFont larger = list->font();
+  larger.setPointSizeF(larger.pointSizeF() * 1.5);
+  list->setFont(larger);
+  form.Button1->click();
+  expect_as_laid_out();
+  form.Button1->click();
+  expect_as_laid_out();
+}
+
+// A chart repainted only where a new curve changed it shows what a repaint of the whole chart
+// shows, pixel for pixel, at every scale: new axes with labels of other widths (the plot moves),
+// other decimals and signs, a curve moved on the same axes, the curve taken away, and back.
+TEST_P(Laptop, ARepaintOfWhatChangedShowsWhatAWholeOneShows) {
+  const Variant& v = GetParam();
+  const double scale = QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 120.0;
+  ChartWidget chart(station_chart(v, NumberFormat{','}), scale);
+  chart.resize(px(721), px(377));
+  chart.show();
+  QApplication::processEvents();
+  const auto on_screen = [&] { return chart.screen()->grabWindow(chart.winId()).toImage(); };
+  const auto curve = [](double duration, double low, double high, double phase) {
+    std::vector<ChartPoint> points;
+    for (int i = 0; i <= 600; ++i) {
+      const double t = duration * i / 600;
+      points.push_back({t, low + (high - low) * (0.5 + 0.5 * std::sin(40 * t / duration + phase))});
+    }
+    return points;
+  };
+  const struct {
+    const char* what;
+    std::vector<ChartPoint> points;
+  } steps[] = {
+      {"a curve", curve(0.14, 0, 4300, 0)},
+      {"narrower labels", curve(0.14, 0, 430, 0)},
+      {"signs and decimals", curve(0.3, -1, 1, 0)},
+      {"moved on the same axes", curve(0.3, -1, 1, 0.3)},
+      {"taken away", {}},
+      {"back", curve(0.14, 0, 4300, 0)},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ChartBounds b{0, 1, 0, 1};
+    if (!step.points.empty()) {
+      b = ChartBounds{step.points.front().x, step.points.back().x, step.points.front().y,
+                      step.points.front().y};
+      for (const ChartPoint& q : step.points) {
+        b.min_y = std::min(b.min_y, q.y);
+        b.max_y = std::max(b.max_y, q.y);
+      }
+    }
+    chart.set_curve(step.points, readable_chart_axes(b));
+    QApplication::processEvents();
+    const QImage shown = on_screen();
+    chart.repaint();
+    EXPECT_TRUE(on_screen() == shown);
+  }
 }
 
 // In the picture of the window, each of the list's four borders has frame-dark pixels where the

@@ -163,9 +163,21 @@ class TForm1::View final : public StationView {
   void clear_results() override { form_.ClearResults(); }
   // The list would lay its new line out at a later pass of the event loop and only then ask
   // for its paint: laid out now, the line is on the screen with the rest of the run's end.
+  // Its size given, the line needs no layout of its text, which costs the delegate more than
+  // the rest of the list's work: the list, made wide enough for any response, stretches its
+  // line across, and the height of a line of digits is the face's. The delegate measures the
+  // first line; a new face measures again.
   void show_response(const std::string& text) override {
-    form_.ListBox1->addItem(QString::fromStdString(text));
-    form_.ListBox1->doItemsLayout();
+    QListWidget* list = form_.ListBox1;
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    const bool measured = line_size_.isValid() && line_font_ == list->font();
+    if (measured) item->setSizeHint(line_size_);
+    list->addItem(item);
+    list->doItemsLayout();
+    if (!measured) {
+      line_font_ = list->font();
+      line_size_ = QSize(list->sizeHintForColumn(0), list->sizeHintForRow(0));
+    }
   }
 
   // The chart's width, not the plot area's (which depends on the axis labels), gives the same
@@ -242,6 +254,8 @@ class TForm1::View final : public StationView {
 
  private:
   TForm1& form_;
+  QSize line_size_;  // of the response's line, as the list's delegate measured it
+  QFont line_font_;  // the list's face then
 };
 
 TForm1::TForm1(const Variant& variant, const QLocale& locale, QWidget* parent)
@@ -481,6 +495,9 @@ void TForm1::build_chart() {
 // waiting for one up to date, shows it empty too, and not its last line once more.
 void TForm1::ClearResults() {
   ListBox1->clear();
+  // Laid out now rather than at the next pass of the event loop, which would paint the empty
+  // list a second time, during the run.
+  ListBox1->doItemsLayout();
   Chart1->clear_curves_now();
 }
 

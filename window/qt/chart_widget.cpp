@@ -66,9 +66,18 @@ std::string face_key(const ChartFont& font) {
 }  // namespace
 
 const ChartTextCache::Face& ChartTextCache::face(const ChartFont& font) {
+  // A layout measures text after text in one face: the last one found is found again without
+  // a key made and hashed.
+  if (last_face_ != nullptr && last_font_ == font) return *last_face_;
   const std::string key = face_key(font);
-  if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
+  if (const auto found = faces_.find(key); found != faces_.end()) {
+    last_font_ = font;
+    last_face_ = &found->second;
+    return found->second;
+  }
   Face& f = faces_[key];
+  last_font_ = font;
+  last_face_ = &f;
   f.font = chart_qfont(font, dpi_);
   // Measured as a device of that resolution draws it: an image of its dots per metre.
   QImage device(1, 1, QImage::Format_ARGB32);
@@ -80,14 +89,21 @@ const ChartTextCache::Face& ChartTextCache::face(const ChartFont& font) {
 }
 
 ChartTextCache::Shaped& ChartTextCache::shaped(const ChartFont& font, std::string_view text) {
-  std::string key = face_key(font) + '\x1f';
-  key += text;
-  if (const auto found = texts_.find(key); found != texts_.end()) return found->second;
+  // The key in a buffer of its own, which keeps its room from text to text.
+  key_.clear();
+  if (last_key_font_ != font) {
+    last_key_ = face_key(font);
+    last_key_font_ = font;
+  }
+  key_ += last_key_;
+  key_ += '\x1f';
+  key_ += text;
+  if (const auto found = texts_.find(key_); found != texts_.end()) return found->second;
   // Tick labels come and go with the ranges: a cache that outgrows a few charts' worth of texts
   // starts again.
   if (texts_.size() > 500) texts_.clear();
   const Face& f = face(font);
-  Shaped& s = texts_[key];
+  Shaped& s = texts_[key_];
   s.text.setText(text_of(text));
   s.text.setTextFormat(Qt::PlainText);
   s.width = f.metrics.horizontalAdvance(s.text.text());
@@ -99,8 +115,9 @@ ChartTextCache::Shaped& ChartTextCache::shaped(const ChartFont& font, std::strin
 }
 
 TextMetrics ChartTextCache::measure(const ChartFont& font, std::string_view text) {
+  const double width = shaped(font, text).width;
   const Face& f = face(font);
-  return TextMetrics{shaped(font, text).width, f.metrics.ascent(), f.metrics.descent()};
+  return TextMetrics{width, f.metrics.ascent(), f.metrics.descent()};
 }
 
 const QStaticText& ChartTextCache::text(const ChartFont& font, std::string_view text) {
@@ -111,6 +128,105 @@ TextMetrics measure_chart_text(const ChartFont& font, std::string_view text, dou
   ChartTextCache cache(dpi, false);
   return cache.measure(font, text);
 }
+
+namespace {
+
+// A text's box as it is drawn, before its turn: from its top left corner, relative to its
+// anchor.
+QRectF text_box(const Text& t, ChartTextCache& cache) {
+  const ChartTextCache::Face& face = cache.face(t.font);
+  const double width = cache.measure(t.font, t.text).width;
+  const double ascent = face.metrics.ascent(), descent = face.metrics.descent();
+  const double dx = t.h == HAlign::left ? 0 : t.h == HAlign::centre ? -width / 2 : -width;
+  const double top = t.v == VAlign::top      ? 0
+                     : t.v == VAlign::middle ? -(ascent + descent) / 2
+                     : t.v == VAlign::bottom ? -(ascent + descent)
+                                             : -ascent;
+  return QRectF(dx, top, width, ascent + descent);
+}
+
+QRectF bounds_of(const std::vector<PixelPoint>& points) {
+  if (points.empty()) return {};
+  double left = points.front().x, right = left, top = points.front().y, bottom = top;
+  for (const PixelPoint& q : points) {
+    left = std::min(left, q.x);
+    right = std::max(right, q.x);
+    top = std::min(top, q.y);
+    bottom = std::max(bottom, q.y);
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// Where `item` may put pixels: its shape widened by its pen and two pixels (a line fills whole
+// device pixels round its middle), a text's box by a quarter of its face and two pixels (glyphs
+// reach past their advance and the face's ascent and descent, smoothed).
+QRectF reach_of(const DrawItem& item, ChartTextCache& cache) {
+  const auto widened = [](QRectF r, double by) { return r.adjusted(-by, -by, by, by); };
+  return std::visit(
+      [&](const auto& it) -> QRectF {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, FilledRect>) {
+          return widened(QRectF(it.rect.x, it.rect.y, it.rect.width, it.rect.height), 1);
+        } else if constexpr (std::is_same_v<T, RectOutline>) {
+          return widened(QRectF(it.rect.x, it.rect.y, it.rect.width, it.rect.height),
+                         it.width / 2 + 2);
+        } else if constexpr (std::is_same_v<T, Line>) {
+          return widened(
+              QRectF(QPointF(it.from.x, it.from.y), QPointF(it.to.x, it.to.y)).normalized(),
+              it.width / 2 + 2);
+        } else if constexpr (std::is_same_v<T, Polyline>) {
+          return it.points.empty() ? QRectF() : widened(bounds_of(it.points), it.width + 2);
+        } else if constexpr (std::is_same_v<T, Segments>) {
+          std::vector<PixelPoint> ends;
+          for (const auto& [from, to] : it.lines) {
+            ends.push_back(from);
+            ends.push_back(to);
+          }
+          return ends.empty() ? QRectF() : widened(bounds_of(ends), it.width + 2);
+        } else {
+          if (it.text.empty()) return QRectF();
+          const QRectF box = widened(text_box(it, cache), it.font.pixel_size / 4 + 2);
+          return QTransform().translate(it.at.x, it.at.y).rotate(-it.rotation).mapRect(box);
+        }
+      },
+      item);
+}
+
+bool same_rect(const PixelRect& a, const PixelRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+bool same_point(const PixelPoint& a, const PixelPoint& b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+// Whether two items draw the same pixels: the same kind, place, colour, pen and text.
+bool same_item(const DrawItem& a, const DrawItem& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        const T& y = std::get<T>(b);
+        if constexpr (std::is_same_v<T, FilledRect>) {
+          return same_rect(x.rect, y.rect) && x.colour == y.colour;
+        } else if constexpr (std::is_same_v<T, RectOutline>) {
+          return same_rect(x.rect, y.rect) && x.colour == y.colour && x.width == y.width;
+        } else if constexpr (std::is_same_v<T, Line>) {
+          return same_point(x.from, y.from) && same_point(x.to, y.to) && x.colour == y.colour &&
+                 x.width == y.width;
+        } else if constexpr (std::is_same_v<T, Polyline>) {
+          return x.points == y.points && x.colour == y.colour && x.width == y.width;
+        } else if constexpr (std::is_same_v<T, Segments>) {
+          return x.lines == y.lines && x.colour == y.colour && x.width == y.width;
+        } else {
+          return same_point(x.at, y.at) && x.text == y.text && x.font == y.font &&
+                 x.colour == y.colour && x.h == y.h && x.v == y.v && x.rotation == y.rotation;
+        }
+      },
+      a);
+}
+
+}  // namespace
 
 void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, const QRectF& only) {
   const auto pen = [](Rgb c, double width) {
@@ -211,9 +327,7 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
       p.setPen(pen(item.colour, item.width));
       p.drawLines(lines.data(), static_cast<int>(lines.size()));
     } else {
-      // Every text lies wholly on the side of its anchor (the layout keeps labels off the plot):
-      // a repaint of part of the chart leaves out the texts anchored elsewhere.
-      if (item.text.empty() || (!only.isNull() && !only.contains(item.at.x, item.at.y))) return;
+      if (item.text.empty()) return;
       const ChartTextCache::Face& face = cache.face(item.font);
       const QStaticText& text = cache.text(item.font, item.text);
       const double width = cache.measure(item.font, item.text).width;
@@ -248,8 +362,12 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
       if (turned) p.restore();
     }
   };
-  for (const DrawItem& item : d.items)
+  for (const DrawItem& item : d.items) {
+    // A repaint of part of the chart leaves out what lies wholly elsewhere: shaping and drawing
+    // a text cost more than finding its box.
+    if (!only.isNull() && !only.intersects(reach_of(item, cache))) continue;
     std::visit(paint, item);
+  }
 }
 
 std::string chart_png(const ChartDrawing& d) {
@@ -332,7 +450,40 @@ void ChartWidget::set_curve(std::span<const ChartPoint> points, const ChartAxes&
     if (axes.x) chart_.axes.x = axes.x;
     if (axes.y) chart_.axes.y = axes.y;
   }
-  changed();
+  if (!laid_out_) {  // the whole chart is to be painted anyway
+    changed();
+    return;
+  }
+  // Laid out now, and repainted only where the new drawing differs from the one on the screen:
+  // the panel, the titles and whatever the new axes leave in place stay as they are.
+  const ChartDrawing shown = std::move(drawing_);
+  laid_out_ = false;
+  update(changed_area(shown, drawing()));
+}
+
+QRect ChartWidget::changed_area(const ChartDrawing& shown, const ChartDrawing& now) {
+  if (shown.width != now.width || shown.height != now.height) return rect();
+  QRectF area;
+  // Each item of `items` without an equal one in `others` (most keep their index) changes the
+  // pixels it reaches.
+  const auto unmatched = [&](const std::vector<DrawItem>& items,
+                             const std::vector<DrawItem>& others) {
+    std::vector<bool> matched(others.size(), false);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      bool found = i < others.size() && same_item(items[i], others[i]);
+      if (found) {
+        matched[i] = true;
+      } else {
+        for (std::size_t j = 0; j < others.size() && !found; ++j) {
+          if (!matched[j] && same_item(items[i], others[j])) found = matched[j] = true;
+        }
+      }
+      if (!found) area |= reach_of(items[i], texts_);
+    }
+  };
+  unmatched(now.items, shown.items);
+  unmatched(shown.items, now.items);
+  return area.toAlignedRect() & rect();
 }
 
 void ChartWidget::changed() {

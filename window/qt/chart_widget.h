@@ -12,6 +12,7 @@
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ class ChartTextCache {
   // resolution only; a picture of its own resolution draws them afresh.
   explicit ChartTextCache(double dpi, bool static_texts = true)
       : dpi_(dpi), static_texts_(static_texts) {}
+  ChartTextCache(const ChartTextCache&) = delete;
+  ChartTextCache& operator=(const ChartTextCache&) = delete;
+  ChartTextCache(ChartTextCache&&) = default;
+  ChartTextCache& operator=(ChartTextCache&&) = default;
   double dpi() const { return dpi_; }
   bool static_texts() const { return static_texts_; }
 
@@ -59,12 +64,19 @@ class ChartTextCache {
 
   double dpi_;
   bool static_texts_;
-  std::unordered_map<std::string, Face> faces_;
+  std::unordered_map<std::string, Face> faces_;  // a node's place stays while others come
   std::unordered_map<std::string, Shaped> texts_;
+  // The last face asked for, pointing into faces_: a move takes the nodes with it, a copy would
+  // not, so the cache is moved only.
+  std::optional<ChartFont> last_font_;
+  const Face* last_face_ = nullptr;
+  std::optional<ChartFont> last_key_font_;
+  std::string last_key_;  // face_key of last_key_font_
+  std::string key_;
 };
 
 // Paints `drawing` from the painter's origin with the faces of `cache`; with `only`, only what
-// lies there is needed (texts anchored elsewhere are left out).
+// lies there is needed (what reaches no pixel of it is left out).
 void paint_chart(QPainter& painter, const ChartDrawing& drawing, ChartTextCache& cache,
                  const QRectF& only = QRectF());
 
@@ -124,6 +136,8 @@ class ChartWidget : public QWidget {
  private:
   friend class ChartSeries;
   void changed();
+  // Where the pixels of `now` may differ from those of `shown`, laid out on the same size.
+  QRect changed_area(const ChartDrawing& shown, const ChartDrawing& now);
 
   ChartDescription chart_;
   double scale_;
