@@ -7,18 +7,22 @@
 #   - the window's own cost per station (motorlab_window_timing, offscreen);
 #   - the sweep's scaling with its threads (sweep-scaling.sh, 200 factors).
 # Every pair is alternated in the sitting and its medians compared, so both see the same load;
-# the load average before and after says how busy the machine was.
-#   bench/floor.sh [--quick] [--base COMMIT]
+# the load average before and after says how busy the machine was. Everything but the sweep runs
+# on one core (the last, or --core N): the cores of a shared or virtual machine run at paces of
+# their own, and a process moved between them mid-pair would time the move.
+#   bench/floor.sh [--quick] [--base COMMIT] [--core N]
 # --quick takes fewer rounds (about a minute instead of a few).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=false
 base=1283458
+core=$(($(nproc) - 1))
 while (($#)); do
   case "$1" in
     --quick) quick=true ;;
     --base) base="$2"; shift ;;
-    *) echo "usage: bench/floor.sh [--quick] [--base COMMIT]" >&2; exit 2 ;;
+    --core) core="$2"; shift ;;
+    *) echo "usage: bench/floor.sh [--quick] [--base COMMIT] [--core N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -30,7 +34,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; one-core figures on core $core"
+pin=(taskset -c "$core")
 cmake --preset release >/dev/null
 cmake --build --preset release -j4 --target motorlab motorlab_run_timing motorlab_window_timing \
   motorlab_process_timing >/dev/null
@@ -43,7 +48,7 @@ table=()
 row() { table+=("$(printf "$@")"); }
 
 # The start: a C program's against the runner's, alternated.
-{ read -r true_ms _; read -r start_ms _; } < <("$timing" "$start_rounds" /bin/true -- "$runner" --version)
+{ read -r true_ms _; read -r start_ms _; } < <("${pin[@]}" "$timing" "$start_rounds" /bin/true -- "$runner" --version)
 row '%-34s %9.2f ms  /bin/true %.2f ms: %+.2f ms' "start, motorlab --version" "$start_ms" \
   "$true_ms" "$(awk -v a="$start_ms" -v b="$true_ms" 'BEGIN {print a - b}')"
 
@@ -54,12 +59,12 @@ for station in motorlab-8 motorlab-3 motorlab-5; do
   : >"$work/base.txt"
   : >"$work/this.txt"
   for ((i = 0; i < run_rounds; i++)); do
-    "$work/base_run_timing" "$station" "$runs_each" | awk '{print $3}' >>"$work/base.txt"
-    "$bin/bench/motorlab_run_timing" "$station" "$runs_each" | awk '{print $3}' >>"$work/this.txt"
+    "${pin[@]}" "$work/base_run_timing" "$station" "$runs_each" | awk '{print $3}' >>"$work/base.txt"
+    "${pin[@]}" "$bin/bench/motorlab_run_timing" "$station" "$runs_each" | awk '{print $3}' >>"$work/this.txt"
   done
   b=$(median <"$work/base.txt")
   t=$(median <"$work/this.txt")
-  mapfile -t cli < <("$timing" "$cli_rounds" "$work/base_run_timing" "$station" 1 -- \
+  mapfile -t cli < <("${pin[@]}" "$timing" "$cli_rounds" "$work/base_run_timing" "$station" 1 -- \
     "$runner" run "$station" | awk '{print $1}')
   row '%-12s %9.2f %6.2f %5.3f %9.2f %6.2f %5.3f' "$station" "$b" "$t" \
     "$(awk -v a="$t" -v b="$b" 'BEGIN {print a / b}')" "${cli[0]}" "${cli[1]}" \
@@ -69,7 +74,7 @@ done
 # The window's own cost at every station of the catalogue.
 row '%-12s %s' "window" "overhead against the headless run, and the window's own cost per run"
 for station in $("$runner" list | awk '{print $1}'); do
-  out=$(QT_QPA_PLATFORM=offscreen "$bin/bench/motorlab_window_timing" "$station" \
+  out=$(QT_QPA_PLATFORM=offscreen "${pin[@]}" "$bin/bench/motorlab_window_timing" "$station" \
     "${window_args[@]}" 2>/dev/null || true)
   overhead=$(sed -n 's/.*window overhead \([-0-9.]*\) %.*/\1/p' <<<"$out" | head -n 1)
   own=$(sed -n "s/.*own cost \([-0-9.]*\) ms.*/\1/p" <<<"$out" | head -n 1)
