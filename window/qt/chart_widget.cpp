@@ -330,14 +330,9 @@ void paint_chart(QPainter& p, const ChartDrawing& d, ChartTextCache& cache, cons
       if (item.text.empty()) return;
       const ChartTextCache::Face& face = cache.face(item.font);
       const QStaticText& text = cache.text(item.font, item.text);
-      const double width = cache.measure(item.font, item.text).width;
-      const double ascent = face.metrics.ascent(), descent = face.metrics.descent();
-      const double dx = item.h == HAlign::left ? 0 : item.h == HAlign::centre ? -width / 2 : -width;
       // A static text stands by its top left corner.
-      const double top = item.v == VAlign::top      ? 0
-                         : item.v == VAlign::middle ? -(ascent + descent) / 2
-                         : item.v == VAlign::bottom ? -(ascent + descent)
-                                                    : -ascent;
+      const QRectF box = text_box(item, cache);
+      const double dx = box.x(), top = box.y(), ascent = face.metrics.ascent();
       // A painter resolves its face again at every font set, the same or not.
       if (current_font != &face) {
         p.setFont(face.font);
