@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "station/chart_map.h"
 #include "tests/apps/in_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_lines.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -33,17 +33,10 @@
 namespace motorlab {
 namespace {
 
+using testing::lines_of;
 using testing::motorlab;
 using testing::Outcome;
 using testing::read_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
 
 // Four loads by three intake valves; the engine stalls at the highest load.
 const std::vector<std::string> stalling_grid = {"grid",       "motorlab-8", "--x",   "load_torque",
