@@ -136,6 +136,14 @@ constexpr OptionRow<Options> digits_option{
     [](Options& o, std::string_view name, Value v) { o.digits = whole_number(name, *v, 1, 21); },
     true};
 
+// Of the commands that run in threads of their own.
+template <class Options>
+constexpr OptionRow<Options> jobs_option{"--jobs", "N", Takes::value,
+                                         "the number of threads (default: one per core)",
+                                         [](Options& o, std::string_view name, Value v) {
+                                           o.jobs = whole_number(name, *v, 1, sweep_jobs_limit);
+                                         }};
+
 template <class Options>
 constexpr OptionRow<Options> decimal_comma_option{
     "--decimal-comma",
@@ -188,10 +196,7 @@ struct SweepOptions {
 };
 
 constexpr OptionRow<SweepOptions> sweep_options[] = {
-    {"--jobs", "N", Takes::value, "the number of threads (default: one per core)",
-     [](SweepOptions& o, std::string_view name, Value v) {
-       o.jobs = whole_number(name, *v, 1, sweep_jobs_limit);
-     }},
+    jobs_option<SweepOptions>,
     {"--plot", "PICTURE", Takes::value,
      "the response against the factor, failed runs marked on the axis",
      [](SweepOptions& o, std::string_view name, Value v) { o.plot = file(name, v); }},
@@ -224,10 +229,7 @@ constexpr OptionRow<GridOptions> grid_options[] = {
      true},
     {"--y", "NAME LO HI M", Takes::value,
      "the second input: M values from LO to HI, all of them at each x", read_before, false, true},
-    {"--jobs", "N", Takes::value, "the number of threads (default: one per core)",
-     [](GridOptions& o, std::string_view name, Value v) {
-       o.jobs = whole_number(name, *v, 1, sweep_jobs_limit);
-     }},
+    jobs_option<GridOptions>,
     {"--plot", "PICTURE", Takes::value,
      "a colour map of the response with contour lines, failed points crossed\n"
      "out (an .svg needs no Qt)",
