@@ -1232,9 +1232,10 @@ bool multiply(const Parts& a, const Parts& b, Parts& out) {
   return true;
 }
 
-// The arguments the logarithm's fast path takes from the public log: positive, normal, not 1.
+// The arguments the logarithm's fast path takes from the public log, less the subnormals:
+// positive and normal (1 among them, whose logarithm it gives as +0).
 bool takes_fast_log(const Parts& p) {
-  return !p.neg && is_normal(p) && !(p.biased == 16383 && p.sig == (u64{1} << 63));
+  return !p.neg && is_normal(p);
 }
 
 // exp of the product of `exponent` and the logarithm `ln` (given as bits), the bits of
