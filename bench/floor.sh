@@ -4,7 +4,8 @@
 #   - one default run of motorlab-8, -3 and -5 inside one process (run_timing) and from the
 #     command line (`motorlab run STATION`), each against the plain transcription of the model
 #     at commit 1283458 (built by compare-model.sh program, with the stations' run driver);
-#   - the window's own cost per station (motorlab_window_timing, offscreen);
+#   - the window's own cost per station (motorlab_window_timing, offscreen), alone and with the
+#     recovery file the station programs keep;
 #   - the sweep's scaling with its threads (sweep-scaling.sh, 200 factors).
 # Every pair is alternated in the sitting and its medians compared, so both see the same load;
 # the load average before and after says how busy the machine was. Everything but the sweep runs
@@ -71,18 +72,23 @@ for station in motorlab-8 motorlab-3 motorlab-5; do
     "$(awk -v a="${cli[1]}" -v b="${cli[0]}" 'BEGIN {print a / b}')"
 done
 
-# The window's own cost at every station of the catalogue.
+# The window's own cost at every station of the catalogue: the window alone, and as the station
+# programs run it, with every run's row written to its recovery file before the run ends.
 row '%-12s %s' "window" "overhead against the headless run, and the window's own cost per run"
-for station in $("$runner" list | awk '{print $1}'); do
-  out=$(QT_QPA_PLATFORM=offscreen "${pin[@]}" "$bin/bench/motorlab_window_timing" "$station" \
+row '%-12s %17s %26s' "" "window alone" "with its recovery file"
+window_figures() {  # window_figures STATION [--recovery]: "overhead own", or nothing
+  local out overhead own
+  out=$(QT_QPA_PLATFORM=offscreen "${pin[@]}" "$bin/bench/motorlab_window_timing" "${@:2}" "$1" \
     "${window_args[@]}" 2>/dev/null || true)
   overhead=$(sed -n 's/.*window overhead \([-0-9.]*\) %.*/\1/p' <<<"$out" | head -n 1)
   own=$(sed -n "s/.*own cost \([-0-9.]*\) ms.*/\1/p" <<<"$out" | head -n 1)
-  if [[ -n "$overhead" ]]; then
-    row '%-12s %6s %%  %6s ms' "$station" "$overhead" "${own:-?}"
-  else
-    row '%-12s %s' "$station" "${out:-no figure}"
-  fi
+  [[ -n "$overhead" ]] && echo "$overhead ${own:-?}"
+}
+for station in $("$runner" list | awk '{print $1}'); do
+  read -r overhead own < <(window_figures "$station" || true)
+  read -r overhead_kept own_kept < <(window_figures "$station" --recovery || true)
+  row '%-12s %6s %%  %6s ms %12s %%  %6s ms' "$station" "${overhead:-?}" "${own:-?}" \
+    "${overhead_kept:-?}" "${own_kept:-?}"
 done
 
 # The sweep with 1, 2, 4, ... threads.
