@@ -1,14 +1,30 @@
 #include "model/rks_unit.h"
 
 #include <cfenv>
+#include <cstdint>
 
 #include "model/func.h"
 #include "model/prepare.h"
 
 namespace motorlab {
 
+namespace {
+
+// The faults raised on the x87 or in the SSE unit, read as fetestexcept reads them (the flags
+// have the same bits in both status words) but without a call into the C library at every step.
+// The memory clobbers keep the model's arithmetic on its side of the reading.
+int raised_floating_point_faults() {
+  std::uint16_t x87_status;
+  asm volatile("fnstsw %0" : "=m"(x87_status) : : "memory");
+  unsigned int mxcsr;
+  asm volatile("stmxcsr %0" : "=m"(mxcsr) : : "memory");
+  return (x87_status | mxcsr) & floating_point_faults;
+}
+
+}  // namespace
+
 void throw_on_floating_point_faults() {
-  const int raised = std::fetestexcept(floating_point_faults);
+  const int raised = raised_floating_point_faults();
   if (raised == 0) return;
   if (raised & FE_DIVBYZERO) throw FloatingPointError("Floating point division by zero");
   if (raised & FE_OVERFLOW) throw FloatingPointError("Floating point overflow");
