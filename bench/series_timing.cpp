@@ -1,12 +1,16 @@
 // Times a station's series of runs from the dialog to its last row, as the window's thread sees
 // it, with 1, 2, 4 and as many worker threads as there are cores, alternating the counts in each
-// round; prints the median of each.
-//   series_timing [STATION] [FROM TO COUNT] [ROUNDS]
+// round; prints the median of each. With --recovery the core keeps its journal for recovery, as
+// the station programs do, in a folder of its own that goes at the end.
+//   series_timing [--recovery] [STATION] [FROM TO COUNT] [ROUNDS]
 //   default motorlab-8 0,03 0,04 20, 9 rounds (factors with a comma)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,10 +62,18 @@ class QuietView final : public motorlab::StationView {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string name = argc > 1 ? argv[1] : "motorlab-8";
-  const motorlab::SeriesTexts texts{argc > 4 ? argv[2] : "0,03", argc > 4 ? argv[3] : "0,04",
-                                    argc > 4 ? argv[4] : "20"};
-  const int rounds = argc > 5 ? std::max(1, std::atoi(argv[5])) : 9;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool recovery = !args.empty() && args.front() == "--recovery";
+  if (recovery) args.erase(args.begin());
+  const auto arg = [&args](std::size_t i, const char* otherwise) {
+    return args.size() > 3 || (i == 0 && !args.empty()) ? args[i] : std::string(otherwise);
+  };
+  const std::string name = arg(0, "motorlab-8");
+  const motorlab::SeriesTexts texts{arg(1, "0,03"), arg(2, "0,04"), arg(3, "20")};
+  const int rounds = args.size() > 4 ? std::max(1, std::atoi(args[4].c_str())) : 9;
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("motorlab-series-timing-" + std::to_string(::getpid()));
   const motorlab::Variant* v = motorlab::find_variant(name);
   if (v == nullptr) {
     std::fprintf(stderr, "unknown station %s\n", name.c_str());
@@ -77,6 +89,11 @@ int main(int argc, char** argv) {
       QuietView view(texts);
       motorlab::StationCore core(*v, {','}, view);
       core.series_jobs = j;
+      if (recovery) {
+        fs::remove_all(folder);  // empty: no rows left behind to offer back
+        fs::create_directories(folder);
+        core.keep_journal_for_recovery(folder);
+      }
       const auto start = std::chrono::steady_clock::now();
       core.start_series();
       ms[j].push_back(
@@ -85,8 +102,10 @@ int main(int argc, char** argv) {
       rows = core.journal().size();
     }
   }
-  std::printf("%s series %s..%s, %zu runs, median of %d rounds (%d cores here):\n", name.c_str(),
-              texts.from.c_str(), texts.to.c_str(), rows, rounds, cores);
+  if (recovery) fs::remove_all(folder);
+  std::printf("%s series %s..%s, %zu runs%s, median of %d rounds (%d cores here):\n", name.c_str(),
+              texts.from.c_str(), texts.to.c_str(), rows,
+              recovery ? ", every row kept in the recovery file" : "", rounds, cores);
   for (auto& [j, t] : ms) {
     std::sort(t.begin(), t.end());
     std::printf("  %2d workers: %7.1f ms (min %.1f)\n", j, t[t.size() / 2], t.front());
