@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool recovery = !args.empty() && args.front() == "--recovery";
   if (recovery) args.erase(args.begin());
-  const auto arg = [&args](std::size_t i, const char* otherwise) {
-    return args.size() > 3 || (i == 0 && !args.empty()) ? args[i] : std::string(otherwise);
-  };
-  const std::string name = arg(0, "motorlab-8");
-  const motorlab::SeriesTexts texts{arg(1, "0,03"), arg(2, "0,04"), arg(3, "20")};
+  const std::string name = !args.empty() ? args[0] : "motorlab-8";
+  // The three texts of the dialog come together or not at all.
+  const bool texts_given = args.size() > 3;
+  const motorlab::SeriesTexts texts{texts_given ? args[1] : "0,03", texts_given ? args[2] : "0,04",
+                                    texts_given ? args[3] : "20"};
   const int rounds = args.size() > 4 ? std::max(1, std::atoi(args[4].c_str())) : 9;
   namespace fs = std::filesystem;
   const fs::path folder =
